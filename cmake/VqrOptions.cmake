@@ -25,3 +25,9 @@ elseif(VQR_SANITIZE STREQUAL "thread")
 elseif(NOT VQR_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VQR_SANITIZE must be empty, 'address' or 'thread'")
 endif()
+
+# Fuzz builds instrument every library for coverage; each fuzz target links -fsanitize=fuzzer itself.
+if(VQR_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/core/format.h"
+#include "platform/core/hash.h"
 
 namespace vqr::platform {
 namespace fs = std::filesystem;
@@ -46,15 +47,9 @@ fs::path temp_dir() { return root_subdir("Temp"); }
 fs::path objects_dir() { return root_subdir("objects"); }
 
 std::string root_tag() {
-    // FNV-1a over the absolute root path.
     std::error_code ec;
     const std::string path = fs::absolute(root_dir(), ec).lexically_normal().string();
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : path) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return format("%016llx", static_cast<unsigned long long>(h));
+    return format("%016llx", static_cast<unsigned long long>(fnv1a64(path)));
 }
 
 std::string object_file_name(std::string_view name) {

@@ -3,6 +3,7 @@
 // Key paths and value names are case-insensitive and keep the case they were created with.
 // Results are the Windows error numbers (0 = success), never exceptions.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,7 +44,9 @@ enum : long {
     ERROR_INVALID_PARAMETER = 87,
     ERROR_MORE_DATA = 234,
     ERROR_NO_MORE_ITEMS = 259,
+    ERROR_CANTREAD = 1012,
     ERROR_CANTWRITE = 1013,
+    ERROR_KEY_DELETED = 1018,
 };
 
 // One open key. Move-only; closes with the object. A default-constructed Key is closed.
@@ -62,9 +65,12 @@ public:
     // Opens an existing key ("" is the hive's root). ERROR_FILE_NOT_FOUND when it is missing.
     static long open(Hive hive, std::string_view path, std::uint32_t access, Key& out);
     // Creates every missing level and opens the key; `created` tells whether the key itself is new.
+    // Paths are split at backslashes, empty components are ignored; key names are at most 255
+    // UTF-16 units (ERROR_INVALID_PARAMETER otherwise).
     static long create(Hive hive, std::string_view path, std::uint32_t access, Key& out, bool* created = nullptr);
 
-    // Subkeys relative to this key.
+    // Subkeys relative to this key. Opening needs no right on this key; creating a missing level
+    // needs KEY_CREATE_SUB_KEY. Every operation on a key deleted meanwhile answers ERROR_KEY_DELETED.
     long open_subkey(std::string_view subpath, std::uint32_t access, Key& out) const;
     long create_subkey(std::string_view subpath, std::uint32_t access, Key& out, bool* created = nullptr) const;
 
@@ -82,16 +88,27 @@ public:
                     std::string* bytes = nullptr) const;
 
     // Deletes the subkey (or this key's own contents and subkeys when `subkey` is empty) with its tree.
+    // The subkey form needs no right on this key (the subkey is opened for deletion, as Windows does);
+    // clearing this key needs KEY_QUERY_VALUE, KEY_SET_VALUE and KEY_ENUMERATE_SUB_KEYS.
     long delete_tree(std::string_view subkey) const;
 
     // The key's full path in its stored case, and its hive.
     std::string path() const;
     Hive hive() const;
 
+    struct Impl;  // defined by the implementation
+
 private:
-    struct Impl;
+    static long open_root(Hive hive, Key& out);
+
     std::unique_ptr<Impl> impl_;
 };
+
+// True when every component of the path is a key name Key::create accepts (1 to 255 UTF-16 units).
+bool is_valid_key_path(std::string_view path);
+
+// The database file that holds the hive under the current root directory.
+std::filesystem::path hive_file(Hive hive);
 
 // Byte helpers for REG_SZ and REG_DWORD data.
 std::string sz_bytes(std::string_view utf8);        // UTF-16LE with terminating null

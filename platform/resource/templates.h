@@ -24,9 +24,17 @@ enum : std::uint32_t {
     WS_TABSTOP = 0x00010000u,
     WS_MINIMIZEBOX = 0x00020000u,
     WS_MAXIMIZEBOX = 0x00010000u,
+    WS_OVERLAPPED = 0x0u,
+    WS_CLIPSIBLINGS = 0x04000000u,
+    WS_CLIPCHILDREN = 0x02000000u,
+    WS_DLGFRAME = 0x00400000u,
 
+    DS_3DLOOK = 0x0004u,
+    DS_FIXEDSYS = 0x0008u,
+    DS_SETFONT = 0x0040u,
     DS_MODALFRAME = 0x0080u,
     DS_SETFOREGROUND = 0x0200u,
+    DS_CONTROL = 0x0400u,
     DS_CENTER = 0x0800u,
 
     BS_PUSHBUTTON = 0x0u,
@@ -34,38 +42,63 @@ enum : std::uint32_t {
     BS_CHECKBOX = 0x2u,
     BS_AUTOCHECKBOX = 0x3u,
     BS_RADIOBUTTON = 0x4u,
+    BS_3STATE = 0x5u,
+    BS_AUTO3STATE = 0x6u,
     BS_GROUPBOX = 0x7u,
     BS_AUTORADIOBUTTON = 0x9u,
     BS_OWNERDRAW = 0xBu,
     BS_TYPEMASK = 0xFu,
+    BS_LEFTTEXT = 0x20u,
+    BS_ICON = 0x40u,
+    BS_BITMAP = 0x80u,
+    BS_MULTILINE = 0x2000u,
+    BS_FLAT = 0x8000u,
 
     SS_LEFT = 0x0u,
     SS_CENTER = 0x1u,
     SS_RIGHT = 0x2u,
     SS_ICON = 0x3u,
     SS_BLACKRECT = 0x4u,
+    SS_OWNERDRAW = 0xDu,
     SS_BITMAP = 0xEu,
     SS_TYPEMASK = 0x1Fu,
+    SS_NOPREFIX = 0x80u,
     SS_NOTIFY = 0x100u,
     SS_CENTERIMAGE = 0x200u,
+    SS_REALSIZEIMAGE = 0x800u,
     SS_SUNKEN = 0x1000u,
 
+    ES_LEFT = 0x0u,
+    ES_CENTER = 0x1u,
+    ES_RIGHT = 0x2u,
     ES_MULTILINE = 0x4u,
     ES_AUTOVSCROLL = 0x40u,
+    ES_AUTOHSCROLL = 0x80u,
     ES_READONLY = 0x800u,
+    ES_WANTRETURN = 0x1000u,
+    ES_NUMBER = 0x2000u,
 
     LVS_REPORT = 0x1u,
+    LVS_SINGLESEL = 0x4u,
+    LVS_SHOWSELALWAYS = 0x8u,
     LVS_NOCOLUMNHEADER = 0x4000u,
 
     PBS_SMOOTH = 0x1u,
+    PBS_VERTICAL = 0x4u,
 };
 
 // Extended styles.
 enum : std::uint32_t {
+    WS_EX_DLGMODALFRAME = 0x1u,
+    WS_EX_NOPARENTNOTIFY = 0x4u,
     WS_EX_TOPMOST = 0x8u,
+    WS_EX_TRANSPARENT = 0x20u,
     WS_EX_TOOLWINDOW = 0x80u,
+    WS_EX_WINDOWEDGE = 0x100u,
+    WS_EX_CLIENTEDGE = 0x200u,
     WS_EX_RTLREADING = 0x2000u,
     WS_EX_STATICEDGE = 0x20000u,
+    WS_EX_APPWINDOW = 0x40000u,
 };
 
 // One control of a dialog. Coordinates are in dialog units, as in the source.
@@ -77,6 +110,8 @@ struct ControlTemplate {
     int x = 0, y = 0, cx = 0, cy = 0;
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
+
+    friend bool operator==(const ControlTemplate&, const ControlTemplate&) = default;
 };
 
 struct DialogTemplate {
@@ -88,6 +123,8 @@ struct DialogTemplate {
     std::string fontFace;     // empty when the template names no font
     int fontPoints = 0;
     std::vector<ControlTemplate> controls;
+
+    friend bool operator==(const DialogTemplate&, const DialogTemplate&) = default;
 };
 
 // Menu item flags (Windows' values).
@@ -104,11 +141,15 @@ struct MenuItem {
     std::string text;
     std::uint32_t flags = 0;
     std::vector<MenuItem> children; // popup contents
+
+    friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };
 
 struct MenuTemplate {
     int id = 0;
     std::vector<MenuItem> items;
+
+    friend bool operator==(const MenuTemplate&, const MenuTemplate&) = default;
 };
 
 }  // namespace vqr::platform::res

@@ -1,0 +1,209 @@
+#include <unistd.h>
+
+#include "platform/core/format.h"
+#include "platform/core/root.h"
+#include "platform/registry/database.h"
+#include "platform/registry/key_path.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/store.h"
+
+namespace vqr::platform::reg {
+
+struct Key::Impl {
+    std::shared_ptr<detail::Database> db;
+    Hive hive;
+    std::int64_t id;
+    std::string path;
+    std::uint32_t access;
+};
+
+namespace {
+
+bool allows(std::uint32_t access, std::uint32_t needed) { return (access & needed) == needed; }
+
+std::string join_path(std::string_view base, std::string_view name) {
+    return base.empty() ? std::string(name) : std::string(base) + "\\" + std::string(name);
+}
+
+// Where a walk down the tree ended.
+struct Found {
+    std::int64_t id;
+    std::string path;
+    bool created = false;
+};
+
+// Follows `parts` from the key `start`, creating missing levels when `create` is set (which needs
+// KEY_CREATE_SUB_KEY on `start`: ERROR_ACCESS_DENIED otherwise); without it a missing level is
+// ERROR_FILE_NOT_FOUND.
+long walk(sqlite3* db, const Key::Impl& start, const std::vector<std::string_view>& parts, bool create, Found& out) {
+    if (!detail::key_exists(db, start.id)) return ERROR_KEY_DELETED;
+    out = Found{start.id, start.path};
+    for (const std::string_view part : parts) {
+        if (const auto sub = detail::find_subkey(db, out.id, part)) {
+            out.id = sub->id;
+            out.path = join_path(out.path, sub->name);
+            out.created = false;
+            continue;
+        }
+        if (!create) return ERROR_FILE_NOT_FOUND;
+        if (!allows(start.access, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+        out.id = detail::insert_subkey(db, out.id, part);
+        out.path = join_path(out.path, part);
+        out.created = true;
+    }
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::filesystem::path hive_file(Hive hive) {
+    const auto dir = root_subdir("registry");
+    return hive == Hive::LocalMachine ? dir / "machine.db" : dir / format("user-%u.db", static_cast<unsigned>(::getuid()));
+}
+
+Key::Key() = default;
+Key::~Key() = default;
+Key::Key(Key&&) noexcept = default;
+Key& Key::operator=(Key&&) noexcept = default;
+
+bool Key::is_open() const { return impl_ != nullptr; }
+std::uint32_t Key::access() const { return impl_ ? impl_->access : 0; }
+std::string Key::path() const { return impl_ ? impl_->path : std::string(); }
+Hive Key::hive() const { return impl_ ? impl_->hive : Hive::CurrentUser; }
+
+// The hive's root key, with every right as Windows gives its predefined keys.
+long Key::open_root(Hive hive, Key& out) {
+    try {
+        out.impl_ = std::make_unique<Impl>(
+            Impl{detail::Database::for_file(hive_file(hive)), hive, detail::kRootKeyId, {}, KEY_ALL_ACCESS});
+        return ERROR_SUCCESS;
+    } catch (const detail::SqlError&) {
+        out = Key();
+        return ERROR_CANTREAD;
+    }
+}
+
+long Key::open(Hive hive, std::string_view path, std::uint32_t access, Key& out) {
+    Key root;
+    const long rc = open_root(hive, root);
+    if (rc == ERROR_SUCCESS) return root.open_subkey(path, access, out);
+    out = Key();
+    return rc;
+}
+
+long Key::create(Hive hive, std::string_view path, std::uint32_t access, Key& out, bool* created) {
+    Key root;
+    const long rc = open_root(hive, root);
+    if (rc == ERROR_SUCCESS) return root.create_subkey(path, access, out, created);
+    out = Key();
+    if (created) *created = false;
+    return rc;
+}
+
+long Key::open_subkey(std::string_view subpath, std::uint32_t access, Key& out) const {
+    // `out` may be this very key, so the result is only assigned at the end.
+    Key result;
+    long rc = ERROR_INVALID_HANDLE;
+    if (impl_) {
+        const auto parts = detail::split_key_path(subpath);
+        Found found{};
+        rc = impl_->db->read([&](sqlite3* db) -> long { return walk(db, *impl_, parts, false, found); });
+        if (rc == ERROR_SUCCESS)
+            result.impl_ = std::make_unique<Impl>(Impl{impl_->db, impl_->hive, found.id, std::move(found.path), access});
+    }
+    out = std::move(result);
+    return rc;
+}
+
+long Key::create_subkey(std::string_view subpath, std::uint32_t access, Key& out, bool* created) const {
+    Key result;
+    long rc = ERROR_INVALID_HANDLE;
+    Found found{};
+    if (impl_) {
+        const auto parts = detail::split_key_path(subpath);
+        rc = is_valid_key_path(subpath) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+        if (rc == ERROR_SUCCESS) rc = impl_->db->write([&](sqlite3* db) -> long { return walk(db, *impl_, parts, true, found); });
+        if (rc == ERROR_SUCCESS)
+            result.impl_ = std::make_unique<Impl>(Impl{impl_->db, impl_->hive, found.id, found.path, access});
+    }
+    if (created) *created = rc == ERROR_SUCCESS && found.created;
+    out = std::move(result);
+    return rc;
+}
+
+long Key::query_value(std::string_view name, std::uint32_t* type, std::string* bytes) const {
+    if (!impl_) return ERROR_INVALID_HANDLE;
+    if (!allows(impl_->access, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    return impl_->db->read([&](sqlite3* db) -> long {
+        if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
+        auto value = detail::find_value(db, impl_->id, name);
+        if (!value) return ERROR_FILE_NOT_FOUND;
+        if (type) *type = value->type;
+        if (bytes) *bytes = std::move(value->data);
+        return ERROR_SUCCESS;
+    });
+}
+
+long Key::set_value(std::string_view name, std::uint32_t type, std::string_view bytes) const {
+    if (!impl_) return ERROR_INVALID_HANDLE;
+    if (!allows(impl_->access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    return impl_->db->write([&](sqlite3* db) -> long {
+        if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
+        detail::put_value(db, impl_->id, name, type, bytes);
+        return ERROR_SUCCESS;
+    });
+}
+
+long Key::delete_value(std::string_view name) const {
+    if (!impl_) return ERROR_INVALID_HANDLE;
+    if (!allows(impl_->access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    return impl_->db->write([&](sqlite3* db) -> long {
+        if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
+        return detail::remove_value(db, impl_->id, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+long Key::enum_subkey(std::uint32_t index, std::string* name) const {
+    if (!impl_) return ERROR_INVALID_HANDLE;
+    if (!allows(impl_->access, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    return impl_->db->read([&](sqlite3* db) -> long {
+        if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
+        auto sub = detail::subkey_at(db, impl_->id, index);
+        if (!sub) return ERROR_NO_MORE_ITEMS;
+        if (name) *name = std::move(sub->name);
+        return ERROR_SUCCESS;
+    });
+}
+
+long Key::enum_value(std::uint32_t index, std::string* name, std::uint32_t* type, std::string* bytes) const {
+    if (!impl_) return ERROR_INVALID_HANDLE;
+    if (!allows(impl_->access, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    return impl_->db->read([&](sqlite3* db) -> long {
+        if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
+        auto value = detail::value_at(db, impl_->id, index);
+        if (!value) return ERROR_NO_MORE_ITEMS;
+        if (name) *name = std::move(value->name);
+        if (type) *type = value->type;
+        if (bytes) *bytes = std::move(value->data);
+        return ERROR_SUCCESS;
+    });
+}
+
+long Key::delete_tree(std::string_view subkey) const {
+    if (!impl_) return ERROR_INVALID_HANDLE;
+    const auto parts = detail::split_key_path(subkey);
+    if (parts.empty() && !allows(impl_->access, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS))
+        return ERROR_ACCESS_DENIED;
+    return impl_->db->write([&](sqlite3* db) -> long {
+        Found found{};
+        if (const long rc = walk(db, *impl_, parts, false, found); rc != ERROR_SUCCESS) return rc;
+        if (parts.empty()) {
+            detail::clear_key(db, found.id);
+        } else {
+            detail::remove_key(db, found.id);
+        }
+        return ERROR_SUCCESS;
+    });
+}
+
+}  // namespace vqr::platform::reg

@@ -1,0 +1,178 @@
+// The resource compiler as a program: what it writes for good sources, and how it refuses bad ones.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/file.h"
+#include "tests/support/test_env.h"
+
+extern char** environ;
+
+namespace vqr::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exit_code = -1;
+    std::string errors;  // what the program wrote to stderr
+};
+
+// Runs vqrrc with `args`, its stderr captured in a file of the test root.
+RunResult run_vqrrc(const std::vector<std::string>& args) {
+    const fs::path program = test::bin_dir() / "vqrrc";
+    const fs::path err = test::test_root() / "stderr.txt";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    RunResult run;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.errors = read_file(err).value_or("");
+    return run;
+}
+
+fs::path write_source(const std::string& name, const std::string& text) {
+    const fs::path path = test::test_root() / name;
+    EXPECT_TRUE(write_file(path, text));
+    return path;
+}
+
+TEST(Vqrrc, WritesModuleSourceAndDependencies) {
+    write_source("ids.h", "#pragma once\n#define IDB_LOGO 7\n");
+    write_source("logo.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest");
+    const fs::path rc = write_source("good.rc",
+                                     "#include \"ids.h\"\nIDB_LOGO BITMAP \"logo.png\"\n"
+                                     "1 VERSIONINFO BEGIN VALUE \"ProductVersion\", VERSION END\n");
+    const fs::path out = test::test_root() / "out dir" / "good.c";
+    fs::create_directories(out.parent_path());
+    const RunResult run =
+        run_vqrrc({"-D", "VERSION=\"1.0\"", "-o", out.string(), "--depfile", out.string() + ".d", rc.string()});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+
+    const std::string c = read_file(out).value_or("");
+    EXPECT_NE(c.find("section(\".vqr.resources\")"), std::string::npos);
+    EXPECT_NE(c.find("const unsigned char vqr_resources["), std::string::npos);
+    EXPECT_NE(c.find("0x56, 0x51, 0x52, 0x52,"), std::string::npos) << "blob header \"VQRR\"";
+
+    const std::string root = test::test_root().string();
+    const std::string expected_deps =
+        root + "/out\\ dir/good.c: \\\n  " + root + "/ids.h \\\n  " + root + "/logo.png\n";
+    EXPECT_EQ(read_file(out.string() + ".d").value_or(""), expected_deps);
+}
+
+TEST(Vqrrc, BadCommandLinesShowUsage) {
+    const fs::path rc = write_source("ok.rc", "");
+    const std::string out = (test::test_root() / "ok.c").string();
+    const struct {
+        std::vector<std::string> args;
+        int exit_code;
+        const char* error;
+    } cases[] = {
+        {{}, 2, "usage: vqrrc"},
+        {{rc.string()}, 2, "usage: vqrrc"},
+        {{"-o", out, rc.string(), rc.string()}, 2, "usage: vqrrc"},
+        {{"-o", out, "--bogus", rc.string()}, 2, "usage: vqrrc"},
+        {{"-o", out, "-DNAME", rc.string()}, 1, "<command line>:1: error: bad definition 'NAME'"},
+        {{"-o", out, "-D1X=2", rc.string()}, 1, "bad definition '1X=2'"},
+        {{"-o", out, "-DX=\"open", rc.string()}, 1, "<command line>:1: error: unterminated string"},
+        {{"-o", out, "-DX=1 2", rc.string()}, 1, "bad definition 'X=1 2'"},
+        {{"-o", out, (test::test_root() / "none.rc").string()}, 1, "none.rc: error: cannot read the source file"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = run_vqrrc(c.args);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.error;
+        EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+        EXPECT_FALSE(file_exists(out)) << c.error;
+    }
+}
+
+TEST(Vqrrc, BadSourcesFailWithFileAndLine) {
+    write_source("loop.h", "#include \"loop.h\"\n");
+    std::string deep_menu = "1 MENU BEGIN\n";
+    for (int i = 0; i < 16; ++i) deep_menu += "POPUP \"p\" BEGIN\n";
+    const struct {
+        const char* name;
+        std::string source;
+        const char* error;  // expected after "<file>:"
+    } cases[] = {
+        {"unterminated string", "STRINGTABLE\nBEGIN\n  1 \"abc\nEND\n", "case.rc:3: error: unterminated string"},
+        {"string at end of file", "STRINGTABLE BEGIN 1 \"abc\\", "case.rc:1: error: unterminated string"},
+        {"unterminated comment", "/* one\ntwo\n", "case.rc:1: error: unterminated comment"},
+        {"unknown escape", "STRINGTABLE BEGIN 1 \"a\\qb\" END", "case.rc:1: error: unknown escape '\\q'"},
+        {"empty hex escape", "STRINGTABLE BEGIN 1 \"\\xg\" END", "case.rc:1: error: \\x needs hexadecimal digits"},
+        {"not UTF-8", "STRINGTABLE BEGIN\n1 \"\\xFF\"\nEND", "case.rc:2: error: string is not valid UTF-8"},
+        {"unknown style word", "1 DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP | WS_FANCY\nBEGIN\nEND\n",
+         "case.rc:2: error: unknown style word 'WS_FANCY'"},
+        {"unknown control", "1 DIALOG 0, 0, 10, 10\nBEGIN\n  SLIDER 1, 2\nEND\n",
+         "case.rc:3: error: expected a control or END, found 'SLIDER'"},
+        {"unknown control class", "1 DIALOG 0,0,1,1 BEGIN CONTROL \"\", 1, SLIDER, 0, 1, 1, 1, 1 END",
+         "case.rc:1: error: expected control class (a string), found 'SLIDER'"},
+        {"missing comma", "1 DIALOG 0, 0 10, 10 BEGIN END", "case.rc:1: error: expected ',', found number 10"},
+        {"missing file", "\n5 BITMAP \"missing.png\"\n", "case.rc:2: error: cannot find file 'missing.png'"},
+        {"directory as file", "5 RCDATA \".\"\n", "case.rc:1: error: cannot find file '.'"},
+        {"not a PNG", "5 ICON \"case.rc\"\n", "case.rc:1: error: file 'case.rc' is not a PNG picture"},
+        {"not a WAV", "5 WAVE \"case.rc\"\n", "case.rc:1: error: file 'case.rc' is not a WAV sound"},
+        {"duplicate string id", "STRINGTABLE\nBEGIN\n  7 \"a\"\n  7 \"b\"\nEND\n",
+         "case.rc:4: error: duplicate string id 7 (first defined at "},
+        {"duplicate dialog id", "#define IDD_A 3\nIDD_A DIALOG 0,0,1,1 BEGIN END\n3 DIALOGEX 0,0,1,1 BEGIN END\n",
+         "case.rc:3: error: duplicate DIALOG id 3"},
+        {"second VERSIONINFO", "1 VERSIONINFO BEGIN END\n2 VERSIONINFO BEGIN END\n",
+         "case.rc:2: error: a module has only one VERSIONINFO"},
+        {"duplicate version key", "1 VERSIONINFO BEGIN\nVALUE \"A\", \"1\"\nVALUE \"A\", \"2\"\nEND",
+         "case.rc:3: error: version key \"A\" given twice"},
+        {"bad number", "12abc RCDATA BEGIN END\n", "case.rc:1: error: bad number '12abc'"},
+        {"bad hex number", "0x RCDATA BEGIN END\n", "case.rc:1: error: bad number '0x'"},
+        {"number too big", "1 RCDATA BEGIN 4294967296 END\n",
+         "case.rc:1: error: number '4294967296' does not fit 32 bits"},
+        {"byte out of range", "1 RCDATA BEGIN 1, 256 END\n",
+         "case.rc:1: error: RCDATA byte 256 is out of range (0 to 255)"},
+        {"id out of range", "70000 RCDATA BEGIN END\n",
+         "case.rc:1: error: resource id 70000 is out of range (0 to 65535)"},
+        {"negative id", "-1 RCDATA BEGIN END\n", "case.rc:1: error: resource id -1 is out of range"},
+        {"unknown name", "IDD_NONE DIALOG 0, 0, 1, 1\n",
+         "case.rc:1: error: unknown name 'IDD_NONE' (expected resource id)"},
+        {"string for a number", "#define S \"s\"\nS RCDATA BEGIN END",
+         "case.rc:2: error: 'S' is a string, expected resource id"},
+        {"unknown type", "1 CURSOR \"a.cur\"\n",
+         "case.rc:1: error: expected a resource type after resource id 1, found 'CURSOR'"},
+        {"redefinition", "#define A 1\n#define A 2\n", "case.rc:2: error: 'A' redefined (first defined at "},
+        {"define without value", "#define A\n1 RCDATA BEGIN END\n", "case.rc:1: error: #define A needs a value"},
+        {"unknown directive", "#ifdef X\n", "case.rc:1: error: unknown directive '#ifdef'"},
+        {"other pragma", "#pragma pack 1\n", "case.rc:1: error: only '#pragma once' is supported"},
+        {"text after directive", "#define A 1 2\n", "case.rc:1: error: unexpected number 2 after '#define'"},
+        {"include loop", "#include \"loop.h\"\n", "loop.h:1: error: includes nested more than 8 deep"},
+        {"menu too deep", deep_menu, "case.rc:17: error: menus nested more than 16 deep"},
+        {"menu end of file", "1 MENU BEGIN", "case.rc:1: error: expected MENUITEM, POPUP or END, found end of file"},
+        {"menu bad option", "1 MENU BEGIN MENUITEM \"a\", 1, BOLD END",
+         "case.rc:1: error: expected GRAYED, CHECKED or OWNERDRAW, found 'BOLD'"},
+        {"stray character", "1 RCDATA BEGIN 1 ; END\n", "case.rc:1: error: unexpected character ';'"},
+        {"control byte", std::string("1 RCDATA\x01"), "case.rc:1: error: unexpected byte 0x01"},
+    };
+    const std::string out = (test::test_root() / "case.c").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path rc = write_source("case.rc", c.source);
+        const RunResult run = run_vqrrc({"-o", out, rc.string()});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+        EXPECT_FALSE(file_exists(out));
+    }
+}
+
+}  // namespace
+}  // namespace vqr::platform

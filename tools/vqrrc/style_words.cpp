@@ -1,0 +1,107 @@
+#include "tools/vqrrc/style_words.h"
+
+#include "platform/resource/templates.h"
+
+namespace vqr::platform::rc {
+
+namespace {
+
+using namespace vqr::platform::res;
+
+struct StyleWord {
+    std::string_view name;
+    std::uint32_t value;
+};
+
+constexpr StyleWord kStyleWords[] = {
+    {"WS_POPUP", WS_POPUP},
+    {"WS_CHILD", WS_CHILD},
+    {"WS_MINIMIZE", WS_MINIMIZE},
+    {"WS_VISIBLE", WS_VISIBLE},
+    {"WS_DISABLED", WS_DISABLED},
+    {"WS_CAPTION", WS_CAPTION},
+    {"WS_BORDER", WS_BORDER},
+    {"WS_VSCROLL", WS_VSCROLL},
+    {"WS_HSCROLL", WS_HSCROLL},
+    {"WS_SYSMENU", WS_SYSMENU},
+    {"WS_THICKFRAME", WS_THICKFRAME},
+    {"WS_GROUP", WS_GROUP},
+    {"WS_TABSTOP", WS_TABSTOP},
+    {"WS_MINIMIZEBOX", WS_MINIMIZEBOX},
+    {"WS_MAXIMIZEBOX", WS_MAXIMIZEBOX},
+    {"WS_OVERLAPPED", WS_OVERLAPPED},
+    {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS},
+    {"WS_CLIPCHILDREN", WS_CLIPCHILDREN},
+    {"WS_DLGFRAME", WS_DLGFRAME},
+    {"DS_3DLOOK", DS_3DLOOK},
+    {"DS_FIXEDSYS", DS_FIXEDSYS},
+    {"DS_SETFONT", DS_SETFONT},
+    {"DS_MODALFRAME", DS_MODALFRAME},
+    {"DS_SETFOREGROUND", DS_SETFOREGROUND},
+    {"DS_CONTROL", DS_CONTROL},
+    {"DS_CENTER", DS_CENTER},
+    {"BS_PUSHBUTTON", BS_PUSHBUTTON},
+    {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
+    {"BS_CHECKBOX", BS_CHECKBOX},
+    {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
+    {"BS_RADIOBUTTON", BS_RADIOBUTTON},
+    {"BS_3STATE", BS_3STATE},
+    {"BS_AUTO3STATE", BS_AUTO3STATE},
+    {"BS_GROUPBOX", BS_GROUPBOX},
+    {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
+    {"BS_OWNERDRAW", BS_OWNERDRAW},
+    {"BS_TYPEMASK", BS_TYPEMASK},
+    {"BS_LEFTTEXT", BS_LEFTTEXT},
+    {"BS_ICON", BS_ICON},
+    {"BS_BITMAP", BS_BITMAP},
+    {"BS_MULTILINE", BS_MULTILINE},
+    {"BS_FLAT", BS_FLAT},
+    {"SS_LEFT", SS_LEFT},
+    {"SS_CENTER", SS_CENTER},
+    {"SS_RIGHT", SS_RIGHT},
+    {"SS_ICON", SS_ICON},
+    {"SS_BLACKRECT", SS_BLACKRECT},
+    {"SS_OWNERDRAW", SS_OWNERDRAW},
+    {"SS_BITMAP", SS_BITMAP},
+    {"SS_TYPEMASK", SS_TYPEMASK},
+    {"SS_NOPREFIX", SS_NOPREFIX},
+    {"SS_NOTIFY", SS_NOTIFY},
+    {"SS_CENTERIMAGE", SS_CENTERIMAGE},
+    {"SS_REALSIZEIMAGE", SS_REALSIZEIMAGE},
+    {"SS_SUNKEN", SS_SUNKEN},
+    {"ES_LEFT", ES_LEFT},
+    {"ES_CENTER", ES_CENTER},
+    {"ES_RIGHT", ES_RIGHT},
+    {"ES_MULTILINE", ES_MULTILINE},
+    {"ES_AUTOVSCROLL", ES_AUTOVSCROLL},
+    {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
+    {"ES_READONLY", ES_READONLY},
+    {"ES_WANTRETURN", ES_WANTRETURN},
+    {"ES_NUMBER", ES_NUMBER},
+    {"LVS_REPORT", LVS_REPORT},
+    {"LVS_SINGLESEL", LVS_SINGLESEL},
+    {"LVS_SHOWSELALWAYS", LVS_SHOWSELALWAYS},
+    {"LVS_NOCOLUMNHEADER", LVS_NOCOLUMNHEADER},
+    {"PBS_SMOOTH", PBS_SMOOTH},
+    {"PBS_VERTICAL", PBS_VERTICAL},
+    {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME},
+    {"WS_EX_NOPARENTNOTIFY", WS_EX_NOPARENTNOTIFY},
+    {"WS_EX_TOPMOST", WS_EX_TOPMOST},
+    {"WS_EX_TRANSPARENT", WS_EX_TRANSPARENT},
+    {"WS_EX_TOOLWINDOW", WS_EX_TOOLWINDOW},
+    {"WS_EX_WINDOWEDGE", WS_EX_WINDOWEDGE},
+    {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE},
+    {"WS_EX_RTLREADING", WS_EX_RTLREADING},
+    {"WS_EX_STATICEDGE", WS_EX_STATICEDGE},
+    {"WS_EX_APPWINDOW", WS_EX_APPWINDOW},
+};
+
+}  // namespace
+
+std::optional<std::uint32_t> style_word(std::string_view name) {
+    for (const StyleWord& w : kStyleWords)
+        if (w.name == name) return w.value;
+    return std::nullopt;
+}
+
+}  // namespace vqr::platform::rc
