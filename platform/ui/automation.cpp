@@ -1,0 +1,248 @@
+#include "platform/ui/automation.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPixmap>
+
+#include "platform/core/clock.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/detail/box_buttons.h"
+#include "platform/ui/detail/remote.h"
+#include "platform/ui/detail/slot_files.h"
+#include "platform/ui/detail/windows.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_ops.h"
+
+namespace vqr::platform::ui {
+namespace {
+
+using namespace detail;
+
+// A window's thread gets this long to answer an automation request.
+constexpr int kAnswerTimeoutMs = 10000;
+
+enum class Op : std::uint8_t { list = 1, controls = 2, click = 3, answer = 4, close = 5, screenshot = 6 };
+
+automation::Kind kind_of(WindowKind k) {
+    switch (k) {
+    case WindowKind::dialog:
+        return automation::Kind::dialog;
+    case WindowKind::message_box:
+        return automation::Kind::message_box;
+    default:
+        return automation::Kind::window;
+    }
+}
+
+void write_windows(WireWriter& w) {
+    std::vector<RecordPtr> top;
+    for (const RecordPtr& r : Core::get()->records()) {
+        if (r->kind != WindowKind::control && r->widget) top.push_back(r);
+    }
+    w.u32(static_cast<std::uint32_t>(top.size()));
+    for (const RecordPtr& r : top) {
+        const auto* box = qobject_cast<const QMessageBox*>(r->widget.data());
+        w.u32(r->hwnd).u8(static_cast<std::uint8_t>(kind_of(r->kind))).u32(static_cast<std::uint32_t>(r->templateId));
+        w.bytes(get_window_text(r->hwnd)).bytes(box ? box->text().toStdString() : std::string());
+        w.u8(r->widget->isVisible()).u8(r->widget->isEnabled());
+    }
+}
+
+void write_controls(WireWriter& w, Hwnd dialog) {
+    std::vector<RecordPtr> found;
+    for (const RecordPtr& r : Core::get()->records()) {
+        if (r->parent == dialog && r->kind == WindowKind::control && r->widget) found.push_back(r);
+    }
+    w.u32(static_cast<std::uint32_t>(found.size()));
+    for (const RecordPtr& r : found) {
+        w.u32(r->hwnd).u32(static_cast<std::uint32_t>(r->id)).bytes(r->className).bytes(get_window_text(r->hwnd));
+        w.u8(r->widget->isVisible()).u8(r->widget->isEnabled()).u8(static_cast<std::uint8_t>(is_dlg_button_checked(dialog, r->id)));
+    }
+}
+
+// Presses `button` once the UI thread next handles messages.
+bool press_later(QAbstractButton* button) {
+    if (button == nullptr || !button->isVisible() || !button->isEnabled()) return false;
+    Core::get()->post_task([button = QPointer<QAbstractButton>(button)] {
+        if (button) button->click();
+    });
+    return true;
+}
+
+bool click_control(Hwnd dialog, int id) { return press_later(ui_widget_as<QAbstractButton>(get_dlg_item(dialog, id))); }
+
+bool answer_box(Hwnd hwnd, int answer) {
+    auto* box = ui_widget_as<QMessageBox>(hwnd);
+    const QMessageBox::StandardButton wanted = standard_button(answer);
+    return box && wanted != QMessageBox::NoButton && press_later(box->button(wanted));
+}
+
+bool close_local(Hwnd hwnd) {
+    if (!ui_record(hwnd)) return false;
+    Core::get()->post(Msg{hwnd, WM_CLOSE, 0, 0});
+    return true;
+}
+
+bool screenshot(Hwnd hwnd, const std::string& path) {
+    QWidget* w = ui_widget(hwnd);
+    return w && w->grab().save(QString::fromStdString(path), "PNG");
+}
+
+// Runs the request here when the target is this process, else in the process holding `slot`.
+std::optional<std::string> route(bool local, std::uint32_t slot, const WireWriter& request) {
+    if (local) {
+        Core* core = Core::get();
+        if (core == nullptr) return std::nullopt;
+        std::string answer;
+        if (!run_on_ui_thread(*core, [&] {
+                WireReader r(request.data());
+                answer = execute_automation(r);
+            }, kAnswerTimeoutMs)) {
+            return std::nullopt;
+        }
+        return answer;
+    }
+    if (slot == 0) return std::nullopt;
+    return remote_call(slot, std::string(1, static_cast<char>(RequestKind::automation)) + request.data(), kAnswerTimeoutMs);
+}
+
+std::optional<std::string> route_to_window(Hwnd hwnd, const WireWriter& request) {
+    return route(local_record(hwnd) != nullptr, window_process_id(hwnd) != 0 ? slot_of(hwnd) : 0, request);
+}
+
+WireWriter request(Op op) {
+    WireWriter w;
+    w.u8(static_cast<std::uint8_t>(op));
+    return w;
+}
+
+bool answered_true(const std::optional<std::string>& answer) { return answer && WireReader(*answer).u8() == 1; }
+
+}  // namespace
+
+namespace detail {
+
+std::string execute_automation(WireReader& r) {
+    WireWriter w;
+    const auto op = static_cast<Op>(r.u8());
+    switch (op) {
+    case Op::list:
+        write_windows(w);
+        break;
+    case Op::controls:
+        write_controls(w, r.u32());
+        break;
+    case Op::click: {
+        const Hwnd dialog = r.u32();
+        w.u8(click_control(dialog, static_cast<int>(r.u32())));
+        break;
+    }
+    case Op::answer: {
+        const Hwnd box = r.u32();
+        w.u8(answer_box(box, static_cast<int>(r.u32())));
+        break;
+    }
+    case Op::close:
+        w.u8(close_local(r.u32()));
+        break;
+    case Op::screenshot: {
+        const Hwnd hwnd = r.u32();
+        w.u8(screenshot(hwnd, r.bytes()));
+        break;
+    }
+    }
+    return w.data();
+}
+
+}  // namespace detail
+
+namespace automation {
+
+std::vector<WindowInfo> top_level_windows(std::uint32_t pid) {
+    const bool local = pid == current_process_id();
+    const auto answer = route(local, local ? 0 : slot_of_process(pid).value_or(0), request(Op::list));
+    std::vector<WindowInfo> out;
+    if (!answer) return out;
+    WireReader r(*answer);
+    for (std::uint32_t n = r.u32(); n > 0 && r.ok(); --n) {
+        WindowInfo info;
+        info.hwnd = r.u32();
+        info.kind = static_cast<Kind>(r.u8());
+        info.templateId = static_cast<int>(r.u32());
+        info.caption = r.bytes();
+        info.text = r.bytes();
+        info.visible = r.u8() != 0;
+        info.enabled = r.u8() != 0;
+        if (r.ok()) out.push_back(std::move(info));
+    }
+    return out;
+}
+
+std::optional<WindowInfo> find_window(std::uint32_t pid, int template_id) {
+    for (WindowInfo& w : top_level_windows(pid)) {
+        if (w.kind == Kind::dialog && w.templateId == template_id) return std::move(w);
+    }
+    return std::nullopt;
+}
+
+std::optional<WindowInfo> find_window(std::uint32_t pid, std::string_view caption) {
+    for (WindowInfo& w : top_level_windows(pid)) {
+        if (w.caption == caption) return std::move(w);
+    }
+    return std::nullopt;
+}
+
+std::vector<ControlInfo> controls(Hwnd dialog) {
+    WireWriter req = request(Op::controls);
+    req.u32(dialog);
+    const auto answer = route_to_window(dialog, req);
+    std::vector<ControlInfo> out;
+    if (!answer) return out;
+    WireReader r(*answer);
+    for (std::uint32_t n = r.u32(); n > 0 && r.ok(); --n) {
+        ControlInfo info;
+        info.hwnd = r.u32();
+        info.id = static_cast<int>(r.u32());
+        info.className = r.bytes();
+        info.text = r.bytes();
+        info.visible = r.u8() != 0;
+        info.enabled = r.u8() != 0;
+        info.checked = r.u8();
+        if (r.ok()) out.push_back(std::move(info));
+    }
+    return out;
+}
+
+std::optional<ControlInfo> control(Hwnd dialog, int id) {
+    for (ControlInfo& c : controls(dialog)) {
+        if (c.id == id) return std::move(c);
+    }
+    return std::nullopt;
+}
+
+bool click(Hwnd dialog, int id) {
+    WireWriter req = request(Op::click);
+    req.u32(dialog).u32(static_cast<std::uint32_t>(id));
+    return answered_true(route_to_window(dialog, req));
+}
+
+bool answer_message_box(Hwnd box, int answer) {
+    WireWriter req = request(Op::answer);
+    req.u32(box).u32(static_cast<std::uint32_t>(answer));
+    return answered_true(route_to_window(box, req));
+}
+
+bool close_window(Hwnd hwnd) {
+    WireWriter req = request(Op::close);
+    req.u32(hwnd);
+    return answered_true(route_to_window(hwnd, req));
+}
+
+bool save_screenshot(Hwnd hwnd, const std::filesystem::path& png) {
+    WireWriter req = request(Op::screenshot);
+    req.u32(hwnd).bytes(png.string());
+    return answered_true(route_to_window(hwnd, req));
+}
+
+}  // namespace automation
+}  // namespace vqr::platform::ui

@@ -1,0 +1,38 @@
+#pragma once
+// The widget behind plain windows, windows of registered classes and dialogs: paint and mouse
+// input go to the procedure (WM_PAINT with a Painter, WM_?BUTTON*, WM_MOUSEMOVE), the close box
+// asks it (WM_CLOSE), and in a dialog Escape and Enter become WM_COMMAND for IDCANCEL and the
+// default button.
+#include <QWidget>
+
+#include "platform/ui/types.h"
+
+namespace vqr::platform::ui::detail {
+
+// Every widget that is a window carries its handle in this property.
+inline constexpr char kHwndProperty[] = "vqr.hwnd";
+Hwnd hwnd_of(const QObject* object);
+
+// Runs the procedure of a window of this process; 0 when it is gone.
+LResult call_window(Hwnd hwnd, Uint message, WParam wParam, LParam lParam);
+
+class ProcWidget : public QWidget {
+public:
+    ProcWidget(QWidget* parent, bool dialog);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void mouse(QMouseEvent* e, Uint left_message, Uint right_message);
+
+    bool dialog_;
+};
+
+}  // namespace vqr::platform::ui::detail

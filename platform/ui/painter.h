@@ -1,0 +1,70 @@
+#pragma once
+// Drawing for windows our code paints itself (registered classes, owner-drawn buttons): a
+// painter passed with WM_PAINT (in wParam) or inside DrawItem (WM_DRAWITEM), and decoded images.
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/ui/types.h"
+
+namespace vqr::platform::ui {
+
+// No colour: an outline or fill that is not drawn.
+constexpr ColorRef CLR_NONE = 0xFFFFFFFFu;
+
+// Text placement flags (Windows' DrawText values).
+enum : Uint {
+    DT_LEFT = 0x0,
+    DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
+    DT_VCENTER = 0x4,
+    DT_BOTTOM = 0x8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+};
+
+// A decoded picture, cheap to copy.
+class Image {
+public:
+    struct Data;
+    // nullopt when the bytes are not a picture Qt can decode (PNG, BMP, ICO, ...).
+    static std::optional<Image> decode(std::string_view bytes);
+    int width() const;
+    int height() const;
+    const Data& data() const { return *data_; }
+
+private:
+    explicit Image(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+    std::shared_ptr<const Data> data_;
+};
+
+class Painter {
+public:
+    virtual ~Painter() = default;
+    // The area being painted, in the window's coordinates.
+    virtual Rect bounds() const = 0;
+    virtual void fill_rect(const Rect& rect, ColorRef colour) = 0;
+    virtual void frame_rect(const Rect& rect, ColorRef colour) = 0;
+    virtual void line(Point from, Point to, ColorRef colour, int width) = 0;
+    virtual void polygon(std::span<const Point> points, ColorRef fill, ColorRef outline) = 0;
+    virtual void ellipse(const Rect& rect, ColorRef fill, ColorRef outline) = 0;
+    // A pie slice of the ellipse in `rect`; angles in degrees, counter-clockwise from 3 o'clock.
+    virtual void pie(const Rect& rect, double start_degrees, double span_degrees, ColorRef fill, ColorRef outline) = 0;
+    virtual void text(const Rect& rect, std::string_view utf8, const Font& font, ColorRef colour, Uint dt_flags) = 0;
+    virtual void image(const Rect& dest, const Image& image) = 0;
+    virtual void set_clip(const Rect& rect) = 0;
+    virtual void reset_clip() = 0;
+};
+
+// lParam of WM_DRAWITEM (wParam is the control id).
+struct DrawItem {
+    Uint ctlType = ODT_BUTTON;
+    int ctlId = 0;
+    Uint itemState = 0;  // ODS_ flags
+    Hwnd hwndItem = 0;
+    Painter* painter = nullptr;
+    Rect rcItem;
+};
+
+}  // namespace vqr::platform::ui
