@@ -14,7 +14,11 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
-add_link_options(LINKER:--no-undefined)
+# Shared objects name every library they use. Not in fuzz builds: clang links the sanitizer and
+# coverage runtimes into programs only, so an instrumented shared object finds them when loaded.
+if(NOT VQR_BUILD_FUZZ)
+  add_link_options(LINKER:--no-undefined)
+endif()
 
 if(VQR_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

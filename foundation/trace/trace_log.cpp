@@ -22,15 +22,6 @@ constexpr std::string_view kByteOrderMark = "\xFF\xFE";
 
 std::atomic<std::uint32_t> g_adwNesting[kChannelCount];
 
-std::string ToUtf16Le(std::string_view text) {
-    std::string bytes;
-    for (const char16_t unit : platform::utf8_to_utf16(text)) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
 // One record: prefix, indentation of the scope's channel, message. A log never affects its
 // caller, so a record that cannot be built or written is dropped.
 void AppendRecord(const TraceScope& scope, std::string_view message) noexcept {
@@ -39,7 +30,8 @@ void AppendRecord(const TraceScope& scope, std::string_view message) noexcept {
         text += FormatLogTime(LogTickCount());
         text.append(2 * static_cast<std::size_t>(g_adwNesting[scope.Channel()].load()), ' ');
         text += message;
-        platform::logfile::append_exclusive(scope.Path(), kByteOrderMark, ToUtf16Le(text));
+        platform::logfile::append_exclusive(scope.Path(), kByteOrderMark,
+                                            platform::utf16le_bytes(platform::utf8_to_utf16(text)));
     } catch (...) {
     }
 }

@@ -117,6 +117,26 @@ std::string utf16_to_utf8(std::u16string_view text) {
     return out;
 }
 
+std::string utf16le_bytes(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size() * 2);
+    for (const char16_t u : units) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    }
+    return out;
+}
+
+std::u16string utf16_from_le_bytes(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        out += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    return out;
+}
+
 std::size_t utf16_length(std::string_view text) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < text.size();) n += decode_utf8(text, i) >= 0x10000 ? 2 : 1;

@@ -10,6 +10,11 @@ namespace vqr::platform {
 std::u16string utf8_to_utf16(std::string_view text);
 std::string utf16_to_utf8(std::u16string_view text);
 
+// UTF-16 units as little-endian bytes (two a unit, no terminator added), and back; a last odd
+// byte is not a unit and is ignored.
+std::string utf16le_bytes(std::u16string_view units);
+std::u16string utf16_from_le_bytes(std::string_view bytes);
+
 // Number of UTF-16 code units `text` takes.
 std::size_t utf16_length(std::string_view text);
 

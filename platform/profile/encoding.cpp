@@ -25,25 +25,6 @@ std::string latin1_to_utf8(std::string_view bytes) {
     return utf16_to_utf8(wide);
 }
 
-std::string utf16le_to_utf8(std::string_view bytes) {
-    std::u16string wide;
-    wide.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        wide += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                      (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    }
-    return utf16_to_utf8(wide);
-}
-
-std::string utf8_to_utf16le(std::string_view text) {
-    std::string out;
-    for (char16_t u : utf8_to_utf16(text)) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
-    }
-    return out;
-}
-
 // False when a character lies outside Latin-1.
 bool utf8_to_latin1(std::string_view text, std::string& out) {
     for (char16_t u : utf8_to_utf16(text)) {
@@ -56,7 +37,8 @@ bool utf8_to_latin1(std::string_view text, std::string& out) {
 }  // namespace
 
 DecodedText decode_text(std::string_view bytes) {
-    if (bytes.starts_with(kUtf16Bom)) return {Encoding::utf16le, utf16le_to_utf8(bytes.substr(kUtf16Bom.size()))};
+    if (bytes.starts_with(kUtf16Bom))
+        return {Encoding::utf16le, utf16_to_utf8(utf16_from_le_bytes(bytes.substr(kUtf16Bom.size())))};
     if (bytes.starts_with(kUtf8Bom)) {
         const std::string_view body = bytes.substr(kUtf8Bom.size());
         return {Encoding::utf8_bom, utf16_to_utf8(utf8_to_utf16(body))};
@@ -68,7 +50,7 @@ DecodedText decode_text(std::string_view bytes) {
 std::string encode_text(std::string_view text, Encoding encoding) {
     switch (encoding) {
         case Encoding::utf16le:
-            return std::string(kUtf16Bom) + utf8_to_utf16le(text);
+            return std::string(kUtf16Bom) + utf16le_bytes(utf8_to_utf16(text));
         case Encoding::utf8_bom:
             return std::string(kUtf8Bom) + std::string(text);
         case Encoding::latin1: {

@@ -10,7 +10,7 @@
 namespace vqr::platform::reg {
 
 struct Key::Impl {
-    std::shared_ptr<detail::Database> db;
+    std::shared_ptr<sql::Database> db;
     Hive hive;
     std::int64_t id;
     std::string path;
@@ -75,9 +75,9 @@ Hive Key::hive() const { return impl_ ? impl_->hive : Hive::CurrentUser; }
 long Key::open_root(Hive hive, Key& out) {
     try {
         out.impl_ = std::make_unique<Impl>(
-            Impl{detail::Database::for_file(hive_file(hive)), hive, detail::kRootKeyId, {}, KEY_ALL_ACCESS});
+            Impl{detail::hive_database(hive_file(hive)), hive, detail::kRootKeyId, {}, KEY_ALL_ACCESS});
         return ERROR_SUCCESS;
-    } catch (const detail::SqlError&) {
+    } catch (const sql::SqlError&) {
         out = Key();
         return ERROR_CANTREAD;
     }

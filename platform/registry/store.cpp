@@ -1,25 +1,28 @@
 #include "platform/registry/store.h"
 
 #include "platform/core/text.h"
-#include "platform/registry/database.h"
 
 namespace vqr::platform::reg::detail {
 
+using sql::Blob;
+using sql::SqlError;
+using sql::Statement;
+
 bool key_exists(sqlite3* db, std::int64_t id) {
     Statement s(db, "SELECT 1 FROM keys WHERE id = ?1");
-    return s.bind(1, id).step();
+    return s.bind(id).step();
 }
 
 std::optional<StoredKey> find_subkey(sqlite3* db, std::int64_t parent, std::string_view name) {
     Statement s(db, "SELECT id, name FROM keys WHERE parent = ?1 AND folded = ?2");
-    s.bind(1, parent).bind_text(2, fold_string(name));
+    s.bind(parent, fold_string(name));
     if (!s.step()) return std::nullopt;
     return StoredKey{s.column_int(0), s.column_text(1)};
 }
 
 std::int64_t insert_subkey(sqlite3* db, std::int64_t parent, std::string_view name) {
     Statement s(db, "INSERT INTO keys(parent, name, folded) VALUES(?1, ?2, ?3) RETURNING id");
-    s.bind(1, parent).bind_text(2, name).bind_text(3, fold_string(name));
+    s.bind(parent, name, fold_string(name));
     if (!s.step()) throw SqlError("insert returned no id");
     const std::int64_t id = s.column_int(0);
     s.run();
@@ -28,37 +31,37 @@ std::int64_t insert_subkey(sqlite3* db, std::int64_t parent, std::string_view na
 
 std::optional<StoredKey> subkey_at(sqlite3* db, std::int64_t parent, std::uint32_t index) {
     Statement s(db, "SELECT id, name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
-    s.bind(1, parent).bind(2, index);
+    s.bind(parent, index);
     if (!s.step()) return std::nullopt;
     return StoredKey{s.column_int(0), s.column_text(1)};
 }
 
 // The foreign keys cascade: deleting a key row deletes its values and, level by level, its subkeys.
-void remove_key(sqlite3* db, std::int64_t id) { Statement(db, "DELETE FROM keys WHERE id = ?1").bind(1, id).run(); }
+void remove_key(sqlite3* db, std::int64_t id) { Statement(db, "DELETE FROM keys WHERE id = ?1").bind(id).run(); }
 
 void clear_key(sqlite3* db, std::int64_t id) {
-    Statement(db, "DELETE FROM keys WHERE parent = ?1").bind(1, id).run();
-    Statement(db, "DELETE FROM key_values WHERE key = ?1").bind(1, id).run();
+    Statement(db, "DELETE FROM keys WHERE parent = ?1").bind(id).run();
+    Statement(db, "DELETE FROM key_values WHERE key = ?1").bind(id).run();
 }
 
 namespace {
 
 std::optional<StoredValue> first_value(Statement& s) {
     if (!s.step()) return std::nullopt;
-    return StoredValue{s.column_text(0), static_cast<std::uint32_t>(s.column_int(1)), s.column_blob(2)};
+    return StoredValue{s.column_text(0), s.column_u32(1), s.column_blob(2)};
 }
 
 }  // namespace
 
 std::optional<StoredValue> find_value(sqlite3* db, std::int64_t key, std::string_view name) {
     Statement s(db, "SELECT name, type, data FROM key_values WHERE key = ?1 AND folded = ?2");
-    s.bind(1, key).bind_text(2, fold_string(name));
+    s.bind(key, fold_string(name));
     return first_value(s);
 }
 
 std::optional<StoredValue> value_at(sqlite3* db, std::int64_t key, std::uint32_t index) {
     Statement s(db, "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
-    s.bind(1, key).bind(2, index);
+    s.bind(key, index);
     return first_value(s);
 }
 
@@ -66,18 +69,14 @@ void put_value(sqlite3* db, std::int64_t key, std::string_view name, std::uint32
     Statement(db,
               "INSERT INTO key_values(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
               "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
-        .bind(1, key)
-        .bind_text(2, name)
-        .bind_text(3, fold_string(name))
-        .bind(4, type)
-        .bind_blob(5, data)
+        .bind(key, name, fold_string(name), type, Blob{data})
         .run();
 }
 
 bool remove_value(sqlite3* db, std::int64_t key, std::string_view name) {
     Statement s(db, "DELETE FROM key_values WHERE key = ?1 AND folded = ?2");
-    s.bind(1, key).bind_text(2, fold_string(name)).run();
-    return sqlite3_changes(db) > 0;
+    s.bind(key, fold_string(name)).run();
+    return sql::changes(db) > 0;
 }
 
 }  // namespace vqr::platform::reg::detail

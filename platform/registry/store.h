@@ -1,13 +1,13 @@
 #pragma once
 // The SQL of the hive schema: keys(id, parent, name, folded) and key_values(key, name, folded,
 // type, data). Names keep their stored case; lookups and order go by the folded name.
-// Every function runs inside a transaction of Database and throws SqlError on failure.
-#include <sqlite3.h>
-
+// Every function runs inside a transaction of the hive's database and throws sql::SqlError on failure.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/sqlite/statement.h"
 
 namespace vqr::platform::reg::detail {
 

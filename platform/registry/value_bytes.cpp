@@ -1,29 +1,17 @@
 // Byte forms of REG_SZ and REG_DWORD data.
+#include <algorithm>
+
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
 
 namespace vqr::platform::reg {
 
-std::string sz_bytes(std::string_view utf8) {
-    const std::u16string units = utf8_to_utf16(utf8);
-    std::string out;
-    out.reserve(units.size() * 2 + 2);
-    for (const char16_t u : units) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
-    }
-    out.append(2, '\0');
-    return out;
-}
+// REG_SZ data carries its terminating null.
+std::string sz_bytes(std::string_view utf8) { return utf16le_bytes(utf8_to_utf16(utf8)).append(2, '\0'); }
 
 std::string sz_from_bytes(std::string_view bytes) {
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto u = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                             (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        if (u == 0) break;
-        units += u;
-    }
+    std::u16string units = utf16_from_le_bytes(bytes);
+    units.resize(std::min(units.size(), units.find(u'\0')));
     return utf16_to_utf8(units);
 }
 

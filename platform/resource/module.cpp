@@ -5,7 +5,7 @@
 
 #include "platform/core/file.h"
 #include "platform/core/format.h"
-#include "platform/resource/elf_section.h"
+#include "platform/elf/section.h"
 
 namespace vqr::platform::res {
 
@@ -33,7 +33,7 @@ struct ResourceModule::Image {
 
     // Fills the lookup tables from `bytes`; false with `error` set when anything is malformed.
     bool index(std::string& error) {
-        const auto section = find_elf_section(bytes, kBlobSection, error);
+        const auto section = elf::section_in_image(bytes, kBlobSection, error);
         if (!section) return false;
         const auto views = parse_blob(*section, error);
         if (!views) return false;

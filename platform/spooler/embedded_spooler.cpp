@@ -3,18 +3,18 @@
 #include <string>
 
 #include "platform/core/text.h"
+#include "platform/sqlite/database.h"
 #include "platform/spooler/host.h"
 #include "platform/spooler/names.h"
 #include "platform/spooler/spooler.h"
-#include "platform/spooler/sqlite_db.h"
 
 namespace vqr::platform::spool {
 namespace {
 
-using detail::Blob;
-using detail::Database;
-using detail::SqlError;
-using detail::Statement;
+using sql::Blob;
+using sql::Database;
+using sql::SqlError;
+using sql::Statement;
 
 constexpr int kFormat = 1;
 
@@ -341,7 +341,8 @@ private:
 class EmbeddedSpooler final : public Spooler {
 public:
     explicit EmbeddedSpooler(const std::filesystem::path& file)
-        : db_(std::make_shared<Database>(file, kSchema, kFormat)) {}
+        : db_(std::make_shared<Database>(file, sql::Schema{kSchema, kFormat},
+                                         sql::FailureResults{ERROR_GEN_FAILURE, ERROR_GEN_FAILURE})) {}
 
     long add_printer_driver(const DriverInfo& d) override {
         if (!valid_driver(d)) return ERROR_INVALID_PARAMETER;
@@ -415,7 +416,7 @@ public:
             Statement(db, "DELETE FROM printer_data WHERE printer_id = ?1 AND folded = ?2")
                 .bind(id, fold_string(name))
                 .run();
-            return detail::changes(db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+            return sql::changes(db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
         });
     }
 
@@ -448,7 +449,7 @@ public:
                 .bind(id, machine, user, job.document, job.dataType, job.status, job.priority, job.totalPages,
                       job.size, Blob{pack_time(system_time_utc())})
                 .run();
-            const std::int64_t newId = detail::last_insert_id(db);
+            const std::int64_t newId = sql::last_insert_id(db);
             // Job ids are 32-bit numbers to every caller.
             if (newId > std::numeric_limits<std::uint32_t>::max()) throw SqlError("job ids exhausted");
             if (jobId) *jobId = static_cast<std::uint32_t>(newId);
@@ -464,7 +465,7 @@ public:
                       "WHERE id = ?1 AND printer_id = ?2")
                 .bind(static_cast<std::int64_t>(jobId), id, status, pagesPrinted)
                 .run();
-            return detail::changes(db) > 0 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+            return sql::changes(db) > 0 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
         });
     }
 
@@ -473,7 +474,7 @@ public:
             Statement(db, "DELETE FROM jobs WHERE id = ?1 AND printer_id = ?2")
                 .bind(static_cast<std::int64_t>(jobId), id)
                 .run();
-            return detail::changes(db) > 0 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+            return sql::changes(db) > 0 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
         });
     }
 

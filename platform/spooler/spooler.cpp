@@ -144,10 +144,8 @@ std::shared_ptr<Spooler> spooler() {
     const auto root = root_dir();
     const auto pid = current_process_id();
     if (!cache.spooler || cache.root != root || cache.pid != pid) {
-        // SQLite forbids touching a parent's connection in a forked child, closing included,
-        // so the child keeps it, unused, for good.
-        static auto* const inherited = new std::vector<std::shared_ptr<Spooler>>();
-        if (cache.spooler && cache.pid != pid) inherited->push_back(std::move(cache.spooler));
+        // Dropping a connection inherited through fork leaves the parent's database alone: the
+        // connection is closed only by the process that opened it.
         try {
             cache.spooler = open_embedded_spooler(root_subdir("spool") / "spooler.db");
         } catch (const std::exception&) {

@@ -7,9 +7,14 @@
 #include "platform/core/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/detail/box_buttons.h"
+#include "platform/ui/detail/keys.h"
+#include "platform/ui/detail/menus.h"
 #include "platform/ui/detail/remote.h"
 #include "platform/ui/detail/slot_files.h"
+#include "platform/ui/detail/tray.h"
 #include "platform/ui/detail/windows.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
 
@@ -21,7 +26,22 @@ using namespace detail;
 // A window's thread gets this long to answer an automation request.
 constexpr int kAnswerTimeoutMs = 10000;
 
-enum class Op : std::uint8_t { list = 1, controls = 2, click = 3, answer = 4, close = 5, screenshot = 6 };
+enum class Op : std::uint8_t {
+    list = 1,
+    controls = 2,
+    click = 3,
+    answer = 4,
+    close = 5,
+    screenshot = 6,
+    hold_keys = 7,
+    tray_icons = 8,
+    tray_mouse = 9,
+    shown_menu = 10,
+    choose_menu = 11,
+    menu_screenshot = 12,
+    system_menu = 13,
+    system_command = 14,
+};
 
 automation::Kind kind_of(WindowKind k) {
     switch (k) {
@@ -83,9 +103,37 @@ bool close_local(Hwnd hwnd) {
     return true;
 }
 
-bool screenshot(Hwnd hwnd, const std::string& path) {
-    QWidget* w = ui_widget(hwnd);
-    return w && w->grab().save(QString::fromStdString(path), "PNG");
+bool save_png(QWidget* w, const std::string& path) { return w && w->grab().save(QString::fromStdString(path), "PNG"); }
+
+void write_menu_items(WireWriter& w, const std::vector<MenuEntry>& items) {
+    w.u32(static_cast<std::uint32_t>(items.size()));
+    for (const MenuEntry& e : items) w.u32(static_cast<std::uint32_t>(e.id)).bytes(e.text).u32(e.flags);
+}
+
+std::vector<MenuEntry> system_menu_items(Hwnd hwnd) {
+    if (!ui_record(hwnd)) return {};
+    return menu_entries(get_system_menu(hwnd, false)).value_or(std::vector<MenuEntry>{});
+}
+
+bool system_command_local(Hwnd hwnd, int id) {
+    for (const MenuEntry& e : system_menu_items(hwnd)) {
+        if (e.id == id && !(e.flags & (MF_SEPARATOR | MF_POPUP | MF_GRAYED | MF_DISABLED))) {
+            return post_message(hwnd, WM_SYSCOMMAND, static_cast<WParam>(id), 0);
+        }
+    }
+    return false;
+}
+
+void write_tray_icons(WireWriter& w) {
+    const std::vector<TrayEntry> icons = tray_entries();
+    w.u32(static_cast<std::uint32_t>(icons.size()));
+    for (const TrayEntry& e : icons) w.u32(e.hwnd).u32(e.id).bytes(e.tip).u8(e.hasIcon).u8(e.inTray);
+}
+
+std::vector<int> read_keys(WireReader& r) {
+    std::vector<int> vks;
+    for (std::uint32_t n = r.u32(); n > 0 && r.ok(); --n) vks.push_back(static_cast<int>(r.u32()));
+    return vks;
 }
 
 // Runs the request here when the target is this process, else in the process holding `slot`.
@@ -104,6 +152,25 @@ std::optional<std::string> route(bool local, std::uint32_t slot, const WireWrite
     }
     if (slot == 0) return std::nullopt;
     return remote_call(slot, std::string(1, static_cast<char>(RequestKind::automation)) + request.data(), kAnswerTimeoutMs);
+}
+
+std::optional<std::string> route_to_process(std::uint32_t pid, const WireWriter& request) {
+    const bool local = pid == current_process_id();
+    return route(local, local ? 0 : slot_of_process(pid).value_or(0), request);
+}
+
+std::vector<automation::MenuItemInfo> read_menu_items(const std::optional<std::string>& answer) {
+    std::vector<automation::MenuItemInfo> out;
+    if (!answer) return out;
+    WireReader r(*answer);
+    for (std::uint32_t n = r.u32(); n > 0 && r.ok(); --n) {
+        automation::MenuItemInfo item;
+        item.id = static_cast<int>(r.u32());
+        item.text = r.bytes();
+        item.flags = r.u32();
+        if (r.ok()) out.push_back(std::move(item));
+    }
+    return out;
 }
 
 std::optional<std::string> route_to_window(Hwnd hwnd, const WireWriter& request) {
@@ -147,7 +214,37 @@ std::string execute_automation(WireReader& r) {
         break;
     case Op::screenshot: {
         const Hwnd hwnd = r.u32();
-        w.u8(screenshot(hwnd, r.bytes()));
+        w.u8(save_png(ui_widget(hwnd), r.bytes()));
+        break;
+    }
+    case Op::hold_keys:
+        set_held_keys(read_keys(r));
+        w.u8(1);
+        break;
+    case Op::tray_icons:
+        write_tray_icons(w);
+        break;
+    case Op::tray_mouse: {
+        const Hwnd hwnd = r.u32();
+        const Uint id = r.u32();
+        w.u8(post_tray_mouse(hwnd, id, r.u32()));
+        break;
+    }
+    case Op::shown_menu:
+        write_menu_items(w, shown_menu_items());
+        break;
+    case Op::choose_menu:
+        w.u8(choose_shown_menu_item(static_cast<int>(r.u32())));
+        break;
+    case Op::menu_screenshot:
+        w.u8(save_png(shown_menu(), r.bytes()));
+        break;
+    case Op::system_menu:
+        write_menu_items(w, system_menu_items(r.u32()));
+        break;
+    case Op::system_command: {
+        const Hwnd hwnd = r.u32();
+        w.u8(system_command_local(hwnd, static_cast<int>(r.u32())));
         break;
     }
     }
@@ -159,8 +256,7 @@ std::string execute_automation(WireReader& r) {
 namespace automation {
 
 std::vector<WindowInfo> top_level_windows(std::uint32_t pid) {
-    const bool local = pid == current_process_id();
-    const auto answer = route(local, local ? 0 : slot_of_process(pid).value_or(0), request(Op::list));
+    const auto answer = route_to_process(pid, request(Op::list));
     std::vector<WindowInfo> out;
     if (!answer) return out;
     WireReader r(*answer);
@@ -241,6 +337,62 @@ bool close_window(Hwnd hwnd) {
 bool save_screenshot(Hwnd hwnd, const std::filesystem::path& png) {
     WireWriter req = request(Op::screenshot);
     req.u32(hwnd).bytes(png.string());
+    return answered_true(route_to_window(hwnd, req));
+}
+
+bool hold_keys(std::uint32_t pid, const std::vector<int>& vks) {
+    WireWriter req = request(Op::hold_keys);
+    req.u32(static_cast<std::uint32_t>(vks.size()));
+    for (int vk : vks) req.u32(static_cast<std::uint32_t>(vk));
+    return answered_true(route_to_process(pid, req));
+}
+
+std::vector<TrayIconInfo> tray_icons(std::uint32_t pid) {
+    const auto answer = route_to_process(pid, request(Op::tray_icons));
+    std::vector<TrayIconInfo> out;
+    if (!answer) return out;
+    WireReader r(*answer);
+    for (std::uint32_t n = r.u32(); n > 0 && r.ok(); --n) {
+        TrayIconInfo info;
+        info.hwnd = r.u32();
+        info.id = r.u32();
+        info.tip = r.bytes();
+        info.hasIcon = r.u8() != 0;
+        info.inTray = r.u8() != 0;
+        if (r.ok()) out.push_back(std::move(info));
+    }
+    return out;
+}
+
+bool tray_mouse(Hwnd hwnd, Uint id, Uint mouse_message) {
+    WireWriter req = request(Op::tray_mouse);
+    req.u32(hwnd).u32(id).u32(mouse_message);
+    return answered_true(route_to_window(hwnd, req));
+}
+
+std::vector<MenuItemInfo> shown_menu(std::uint32_t pid) { return read_menu_items(route_to_process(pid, request(Op::shown_menu))); }
+
+bool choose_menu_item(std::uint32_t pid, int id) {
+    WireWriter req = request(Op::choose_menu);
+    req.u32(static_cast<std::uint32_t>(id));
+    return answered_true(route_to_process(pid, req));
+}
+
+bool save_menu_screenshot(std::uint32_t pid, const std::filesystem::path& png) {
+    WireWriter req = request(Op::menu_screenshot);
+    req.bytes(png.string());
+    return answered_true(route_to_process(pid, req));
+}
+
+std::vector<MenuItemInfo> system_menu(Hwnd hwnd) {
+    WireWriter req = request(Op::system_menu);
+    req.u32(hwnd);
+    return read_menu_items(route_to_window(hwnd, req));
+}
+
+bool system_command(Hwnd hwnd, int id) {
+    WireWriter req = request(Op::system_command);
+    req.u32(hwnd).u32(static_cast<std::uint32_t>(id));
     return answered_true(route_to_window(hwnd, req));
 }
 

@@ -54,4 +54,36 @@ bool close_window(Hwnd hwnd);
 // Writes the window as it looks now to a PNG file.
 bool save_screenshot(Hwnd hwnd, const std::filesystem::path& png);
 
+// Keys that process `pid` sees held down (is_key_down) from now on, replacing the last call's;
+// empty releases them. Virtual-key codes (VK_CONTROL, VK_SHIFT, VK_SPACE, ...).
+bool hold_keys(std::uint32_t pid, const std::vector<int>& vks);
+
+struct TrayIconInfo {
+    Hwnd hwnd = 0;
+    Uint id = 0;
+    std::string tip;
+    bool hasIcon = false;
+    bool inTray = false;  // shown in a real notification area
+};
+std::vector<TrayIconInfo> tray_icons(std::uint32_t pid);
+// Uses the icon with the mouse as the notification area would: `mouse_message` is WM_LBUTTONDBLCLK,
+// WM_RBUTTONDOWN, ...; the icon's window gets its callback message.
+bool tray_mouse(Hwnd hwnd, Uint id, Uint mouse_message);
+
+struct MenuItemInfo {
+    int id = 0;  // 0 for separators and pop-ups
+    std::string text;
+    Uint flags = 0;  // MF_ flags of platform/ui/menu.h
+};
+// The top-level items of the menu process `pid` shows now; empty when it shows none.
+std::vector<MenuItemInfo> shown_menu(std::uint32_t pid);
+// Chooses an item of that menu (or of its sub-menus); false when there is no such enabled item.
+bool choose_menu_item(std::uint32_t pid, int id);
+bool save_menu_screenshot(std::uint32_t pid, const std::filesystem::path& png);
+
+// The window's system menu, and choosing one of its items (WM_SYSCOMMAND); false when the item
+// is missing or greyed.
+std::vector<MenuItemInfo> system_menu(Hwnd hwnd);
+bool system_command(Hwnd hwnd, int id);
+
 }  // namespace vqr::platform::ui::automation

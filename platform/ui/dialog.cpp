@@ -20,6 +20,7 @@
 
 #include "platform/core/text.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/detail/menus.h"
 #include "platform/ui/detail/proc_widget.h"
 #include "platform/ui/detail/qt_painter.h"
 #include "platform/ui/detail/windows.h"
@@ -226,6 +227,7 @@ WindowProc dialog_proc(WindowProc user) {
     return [user = std::move(user)](Hwnd h, Uint m, WParam w, LParam l) -> LResult {
         const LResult handled = user ? user(h, m, w, l) : 0;
         if (handled == 0 && m == WM_CLOSE) return call_window(h, WM_COMMAND, make_wparam(IDCANCEL, BN_CLICKED), 0);
+        if (handled == 0 && m == WM_SYSCOMMAND) default_system_command(h, w);
         return handled;
     };
 }

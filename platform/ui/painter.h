@@ -35,6 +35,7 @@ public:
     const Data& data() const { return *data_; }
 
 private:
+    friend class OffscreenBitmap;
     explicit Image(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
     std::shared_ptr<const Data> data_;
 };
@@ -57,7 +58,25 @@ public:
     virtual void reset_clip() = 0;
 };
 
-// lParam of WM_DRAWITEM (wParam is the control id).
+// A picture of a fixed size to paint into away from the screen, started filled with one colour.
+// Needs a running window layer (paint it while handling WM_PAINT).
+class OffscreenBitmap {
+public:
+    OffscreenBitmap(int width, int height, ColorRef fill);
+    ~OffscreenBitmap();
+    OffscreenBitmap(const OffscreenBitmap&) = delete;
+    OffscreenBitmap& operator=(const OffscreenBitmap&) = delete;
+
+    Painter& painter();
+    // Ends painting; the picture, with the pixels of `transparent` see-through (CLR_NONE: opaque).
+    Image finish(ColorRef transparent);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// lParam of WM_DRAWITEM: wParam is the control id for a button, 0 for a menu item.
 struct DrawItem {
     Uint ctlType = ODT_BUTTON;
     int ctlId = 0;
@@ -65,6 +84,14 @@ struct DrawItem {
     Hwnd hwndItem = 0;
     Painter* painter = nullptr;
     Rect rcItem;
+    Uint itemId = 0;  // the command of a menu item
 };
+
+// Size in pixels of one line of text in the font, as drawn by Painter::text.
+Point text_extent(std::string_view utf8, const Font& font);
+
+// The desktop's default font for windows (Windows' stock DEFAULT_GUI_FONT); empty face before the
+// window layer runs.
+Font default_gui_font();
 
 }  // namespace vqr::platform::ui

@@ -9,10 +9,13 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/text.h"
+#include "platform/ui/detail/menus.h"
 #include "platform/ui/detail/proc_widget.h"
 #include "platform/ui/detail/qt_painter.h"
 #include "platform/ui/detail/slot_files.h"
+#include "platform/ui/detail/tray.h"
 #include "platform/ui/detail/windows.h"
+#include "platform/ui/window_ops.h"
 
 namespace vqr::platform::ui {
 namespace detail {
@@ -74,6 +77,16 @@ void make_top_level(QWidget* widget, Hwnd owner, Qt::WindowFlags flags) {
     }
 }
 
+void change_window_flag(QWidget* w, Qt::WindowType flag, bool on) {
+    if (w->windowFlags().testFlag(flag) == on) return;
+    const bool visible = w->isVisible();
+    w->setWindowFlag(flag, on);
+    if (visible) {
+        w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        w->show();
+    }
+}
+
 void run_modal_loop(Core& core, const std::function<bool()>& done) {
     Msg msg;
     while (!done()) {
@@ -102,6 +115,11 @@ bool register_window_class(std::string_view name, WindowProc proc) {
     return classes().emplace(fold_string(name), std::move(proc)).second;
 }
 
+bool unregister_window_class(std::string_view name) {
+    std::lock_guard lock(g_classes_mu);
+    return classes().erase(fold_string(name)) != 0;
+}
+
 Hwnd create_window(const WindowParams& params) {
     Core* core = Core::start();
     if (core == nullptr) return 0;
@@ -122,6 +140,8 @@ Hwnd create_window(const WindowParams& params) {
     widget->setWindowTitle(QString::fromStdString(params.caption));
     const Hwnd hwnd = register_window(*core, record, widget);
     if (hwnd == 0) return 0;
+    // A child keeps its title as its text, as controls do.
+    if (params.child) set_window_text(hwnd, params.caption);
     // As with Windows, -1 from WM_CREATE refuses the window.
     if (core->call(record, WM_CREATE, 0, 0) == -1) {
         destroy_window(hwnd);
@@ -140,6 +160,8 @@ bool destroy_window(Hwnd hwnd) {
     for (const RecordPtr& other : core.records()) {
         if (other->parent == hwnd) destroy_window(other->hwnd);
     }
+    forget_system_menu(hwnd);
+    forget_tray_icons(hwnd);
     core.remove(hwnd);
     if (record->widget) {
         record->widget->hide();
@@ -150,8 +172,9 @@ bool destroy_window(Hwnd hwnd) {
 
 bool is_window(Hwnd hwnd) { return window_process_id(hwnd) != 0; }
 
-LResult def_window_proc(Hwnd hwnd, Uint message, WParam, LParam) {
+LResult def_window_proc(Hwnd hwnd, Uint message, WParam wParam, LParam) {
     if (message == WM_CLOSE) destroy_window(hwnd);
+    if (message == WM_SYSCOMMAND) default_system_command(hwnd, wParam);
     return 0;
 }
 
@@ -189,6 +212,11 @@ bool set_user_data(Hwnd hwnd, std::uintptr_t data) {
     if (!record) return false;
     record->userData = data;
     return true;
+}
+
+std::string get_class_name(Hwnd hwnd) {
+    const RecordPtr record = local_record(hwnd);
+    return record && record->proc ? record->className : std::string();
 }
 
 std::uintptr_t user_data(Hwnd hwnd) {

@@ -37,7 +37,8 @@ bool destroy_window(Hwnd hwnd);
 // For a handle of any process of this root: true while the owner lives and the window exists.
 bool is_window(Hwnd hwnd);
 
-// Default handling for plain windows: WM_CLOSE destroys the window; everything else gives 0.
+// Default handling for plain windows: WM_CLOSE destroys the window, WM_SYSCOMMAND does the system
+// menu command (Close sends WM_CLOSE while enabled); everything else gives 0.
 LResult def_window_proc(Hwnd hwnd, Uint message, WParam wParam, LParam lParam);
 
 // The process owning the window (any process of this root), 0 when it is not a window.
@@ -48,11 +49,15 @@ Hwnd get_parent(Hwnd hwnd);
 Hwnd get_dlg_item(Hwnd dialog, int id);
 int get_dlg_ctrl_id(Hwnd hwnd);
 bool set_user_data(Hwnd hwnd, std::uintptr_t data);
+// The registered class a window or control was made from; empty for others.
+std::string get_class_name(Hwnd hwnd);
 std::uintptr_t user_data(Hwnd hwnd);
 
 // Registers a window class: windows and dialog controls of this class name (compared without
 // case) are run by `proc`, which paints on WM_PAINT through the Painter passed in wParam and
 // gets mouse messages with the position in lParam. False when the name is taken.
 bool register_window_class(std::string_view name, WindowProc proc);
+// Forgets a class; windows made from it keep running. False when no such class.
+bool unregister_window_class(std::string_view name);
 
 }  // namespace vqr::platform::ui

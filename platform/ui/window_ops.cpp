@@ -160,6 +160,40 @@ bool set_foreground_window(Hwnd hwnd) {
     return true;
 }
 
+bool set_topmost(Hwnd hwnd, bool topmost) {
+    QWidget* w = ui_widget(hwnd);
+    if (w == nullptr || !w->isWindow()) return false;
+    change_window_flag(w, Qt::WindowStaysOnTopHint, topmost);
+    return true;
+}
+
+bool raise_window(Hwnd hwnd) {
+    QWidget* w = ui_widget(hwnd);
+    if (w == nullptr || !w->isWindow()) return false;
+    if (!w->isVisible()) {
+        w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        w->show();
+    }
+    w->raise();
+    return true;
+}
+
+bool set_capture(Hwnd hwnd) {
+    QWidget* w = ui_widget(hwnd);
+    if (w == nullptr) return false;
+    w->grabMouse();
+    return true;
+}
+
+bool release_capture() {
+    QWidget* w = Core::get() && Core::get()->on_ui_thread() ? QWidget::mouseGrabber() : nullptr;
+    if (w == nullptr) return false;
+    w->releaseMouse();
+    return true;
+}
+
+Hwnd get_capture() { return Core::get() && Core::get()->on_ui_thread() ? hwnd_of(QWidget::mouseGrabber()) : 0; }
+
 bool invalidate_window(Hwnd hwnd) {
     QWidget* w = ui_widget(hwnd);
     if (w == nullptr) return false;

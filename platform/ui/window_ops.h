@@ -33,6 +33,15 @@ Rect screen_work_area();
 bool set_focus(Hwnd hwnd);
 Hwnd get_focus();
 bool set_foreground_window(Hwnd hwnd);
+// Keeps a top-level window above all others, or lets it go back among them.
+bool set_topmost(Hwnd hwnd, bool topmost);
+// Raises a top-level window above the others once without activating, moving or sizing it
+// (Windows' topmost-then-not-topmost step); shows it when hidden.
+bool raise_window(Hwnd hwnd);
+// Mouse messages go to this window until release_capture.
+bool set_capture(Hwnd hwnd);
+bool release_capture();
+Hwnd get_capture();
 // Repaints the window soon (WM_PAINT for painted windows).
 bool invalidate_window(Hwnd hwnd);
 

@@ -4,13 +4,12 @@
 // Each carries an ELF note section ".note.vqr.version": one note named "VQR", type 1, whose
 // descriptor is pairs of NUL-terminated key and value ("ProductVersion", "3.0.0.1"). Files of
 // either ELF class and byte order are read; anything malformed or cut short gives nullopt.
-#include <cstddef>
-#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/elf/section.h"
 
 namespace vqr::platform {
 
@@ -21,10 +20,7 @@ std::optional<std::string> read_version_value(const std::filesystem::path& file,
 // The same for an ELF image held in memory.
 std::optional<std::string> version_value_from_image(std::string_view image, std::string_view key);
 
-// Fills `out` with `length` bytes from `offset`; false when the file has fewer.
-using ElfByteReader = std::function<bool(std::uint64_t offset, std::size_t length, std::string& out)>;
-
 // The parser both of the above use, over any source of bytes.
-std::optional<std::string> find_version_value(const ElfByteReader& read, std::string_view key);
+std::optional<std::string> find_version_value(const elf::ByteSource& read, std::string_view key);
 
 }  // namespace vqr::platform

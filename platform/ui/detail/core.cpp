@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/ui/detail/keys.h"
+
 namespace vqr::platform::ui::detail {
 
 class Dispatcher : public QObject {
@@ -72,6 +74,7 @@ Core* Core::start() {
         return nullptr;
     }
     Core* core = new Core();
+    install_key_tracker();
     g_core.store(core, std::memory_order_release);
     return core;
 }

@@ -1,6 +1,8 @@
 #include "platform/ui/detail/proc_widget.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -8,6 +10,8 @@
 #include <QVariant>
 
 #include "platform/ui/detail/core.h"
+#include "platform/ui/detail/keys.h"
+#include "platform/ui/detail/menus.h"
 #include "platform/ui/detail/qt_painter.h"
 #include "platform/ui/detail/windows.h"
 
@@ -51,12 +55,23 @@ void ProcWidget::mouseMoveEvent(QMouseEvent* e) { mouse(e, WM_MOUSEMOVE, WM_MOUS
 void ProcWidget::closeEvent(QCloseEvent* e) {
     // The procedure decides; a window goes away only through destroy_window.
     e->ignore();
-    call_window(hwnd_of(this), WM_CLOSE, 0, 0);
+    const Hwnd hwnd = hwnd_of(this);
+    if (system_close_enabled(hwnd)) call_window(hwnd, WM_CLOSE, 0, 0);
 }
 
 void ProcWidget::keyPressEvent(QKeyEvent* e) {
     const Hwnd hwnd = hwnd_of(this);
     const RecordPtr record = local_record(hwnd);
+    if (record && isWindow() && e->key() == Qt::Key_Space && e->modifiers() == Qt::AltModifier) {
+        show_system_menu(hwnd, mapToGlobal(QPoint(0, 0)).x(), mapToGlobal(QPoint(0, 0)).y());
+        return;
+    }
+    if (record && !dialog_ && !isWindow()) {
+        if (const int vk = vk_of(*e)) {
+            call_window(hwnd, WM_KEYDOWN, static_cast<WParam>(vk), e->isAutoRepeat() ? 0x40000001 : 1);
+            return;
+        }
+    }
     if (!dialog_ || !record) {
         QWidget::keyPressEvent(e);
         return;
@@ -72,6 +87,42 @@ void ProcWidget::keyPressEvent(QKeyEvent* e) {
     default:
         QWidget::keyPressEvent(e);
     }
+}
+
+void ProcWidget::keyReleaseEvent(QKeyEvent* e) {
+    const int vk = vk_of(*e);
+    if (dialog_ || isWindow() || vk == 0) {
+        QWidget::keyReleaseEvent(e);
+        return;
+    }
+    call_window(hwnd_of(this), WM_KEYUP, static_cast<WParam>(vk), static_cast<LParam>(0xC0000001u));
+}
+
+void ProcWidget::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    call_window(hwnd_of(this), WM_SETFOCUS, 0, 0);
+}
+
+void ProcWidget::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    call_window(hwnd_of(this), WM_KILLFOCUS, 0, 0);
+}
+
+void ProcWidget::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // Only the window's own state counts: a disabled parent leaves its children's alone.
+    const bool own = !testAttribute(Qt::WA_ForceDisabled);
+    if (e->type() != QEvent::EnabledChange || own == own_enabled_) return;
+    own_enabled_ = own;
+    call_window(hwnd_of(this), WM_ENABLE, own ? 1 : 0, 0);
+}
+
+void ProcWidget::contextMenuEvent(QContextMenuEvent* e) {
+    if (!isWindow()) {
+        e->ignore();
+        return;
+    }
+    show_system_menu(hwnd_of(this), e->globalPos().x(), e->globalPos().y());
 }
 
 }  // namespace vqr::platform::ui::detail

@@ -1,8 +1,10 @@
 #pragma once
 // The widget behind plain windows, windows of registered classes and dialogs: paint and mouse
-// input go to the procedure (WM_PAINT with a Painter, WM_?BUTTON*, WM_MOUSEMOVE), the close box
-// asks it (WM_CLOSE), and in a dialog Escape and Enter become WM_COMMAND for IDCANCEL and the
-// default button.
+// input go to the procedure (WM_PAINT with a Painter, WM_?BUTTON*, WM_MOUSEMOVE), so do keys
+// (WM_KEYDOWN/UP), focus (WM_SETFOCUS/KILLFOCUS) and enabling (WM_ENABLE); the close box asks it
+// (WM_CLOSE) unless the system menu's Close is greyed; in a dialog Escape and Enter become
+// WM_COMMAND for IDCANCEL and the default button. A top-level window opens its system menu on a
+// right click into it or Alt+Space.
 #include <QWidget>
 
 #include "platform/ui/types.h"
@@ -28,11 +30,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void mouse(QMouseEvent* e, Uint left_message, Uint right_message);
 
     bool dialog_;
+    bool own_enabled_ = true;
 };
 
 }  // namespace vqr::platform::ui::detail

@@ -1,5 +1,7 @@
 #include "platform/ui/detail/qt_painter.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPolygon>
 #include <QString>
 
@@ -17,6 +19,51 @@ std::optional<Image> Image::decode(std::string_view bytes) {
 
 int Image::width() const { return data_->image.width(); }
 int Image::height() const { return data_->image.height(); }
+
+struct OffscreenBitmap::Impl {
+    QImage image;
+    QPainter qpainter;
+    std::unique_ptr<detail::QtPainter> painter;
+};
+
+OffscreenBitmap::OffscreenBitmap(int width, int height, ColorRef fill) : impl_(std::make_unique<Impl>()) {
+    impl_->image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32);
+    impl_->image.fill(detail::to_qcolor(fill));
+    impl_->qpainter.begin(&impl_->image);
+    impl_->painter = std::make_unique<detail::QtPainter>(impl_->qpainter, impl_->image.rect());
+}
+
+OffscreenBitmap::~OffscreenBitmap() = default;
+
+Painter& OffscreenBitmap::painter() { return *impl_->painter; }
+
+Image OffscreenBitmap::finish(ColorRef transparent) {
+    if (impl_->qpainter.isActive()) impl_->qpainter.end();
+    QImage out = impl_->image;
+    if (transparent != CLR_NONE) {
+        const QRgb key = detail::to_qcolor(transparent).rgb() & 0xFFFFFF;
+        for (int y = 0; y < out.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < out.width(); ++x) {
+                if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+            }
+        }
+    }
+    return Image(std::make_shared<const Image::Data>(Image::Data{std::move(out)}));
+}
+
+Point text_extent(std::string_view utf8, const Font& font) {
+    if (QGuiApplication::instance() == nullptr) return {};
+    const QFontMetrics metrics(detail::to_qfont(font, QGuiApplication::font()));
+    const QRect r = metrics.boundingRect(QRect(), Qt::TextSingleLine, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    return Point{r.width(), r.height()};
+}
+
+Font default_gui_font() {
+    if (QGuiApplication::instance() == nullptr) return {};
+    const QFont f = QGuiApplication::font();
+    return Font{f.family().toStdString(), f.pointSize(), f.weight(), false};
+}
 
 namespace detail {
 

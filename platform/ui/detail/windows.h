@@ -34,6 +34,10 @@ Hwnd register_window(Core& core, const RecordPtr& record, QWidget* widget);
 // Makes `widget` a top-level window kept above the window `owner` (0: none) by the desktop.
 void make_top_level(QWidget* widget, Hwnd owner, Qt::WindowFlags flags);
 
+// Changes a window flag of a top-level window. Qt hides a shown window whose flags change, so it
+// comes back as it was, without taking the focus.
+void change_window_flag(QWidget* widget, Qt::WindowType flag, bool on);
+
 // Handles messages until `done` (checked after each message) or WM_QUIT, which stays queued
 // for the outer loop. Whatever makes `done` true must post a message to wake the loop.
 void run_modal_loop(Core& core, const std::function<bool()>& done);

@@ -32,6 +32,18 @@ TEST(Utf, InvalidInputBecomesReplacementCharacters) {
     EXPECT_EQ(utf16_to_utf8(std::u16string{0xDC00}), "\xEF\xBF\xBD");
 }
 
+// Units go out low byte first, including surrogates and units with a zero byte; an odd last
+// byte is not half a unit.
+TEST(Utf, Utf16LittleEndianBytes) {
+    const std::u16string units{u'A', 0x0100, 0xD83D, 0xDDA8, 0};
+    const std::string bytes("A\0\0\x01\x3D\xD8\xA8\xDD\0\0", 10);
+    EXPECT_EQ(utf16le_bytes(units), bytes);
+    EXPECT_EQ(utf16_from_le_bytes(bytes), units);
+    EXPECT_EQ(utf16_from_le_bytes(bytes + "X"), units);
+    EXPECT_EQ(utf16le_bytes(u""), "");
+    EXPECT_EQ(utf16_from_le_bytes("X"), u"");
+}
+
 TEST(CaseInsensitive, FoldsBeyondAscii) {
     EXPECT_TRUE(equals_nocase("Software\\KALMO\\VQR3", "Software\\Kalmo\\VQR3"));
     EXPECT_TRUE(equals_nocase("\xC3\x89TAT", "\xC3\xA9tat"));                  // Etat with accents

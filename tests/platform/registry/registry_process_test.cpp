@@ -11,7 +11,7 @@
 
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
-#include "tests/platform/registry/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/platform/registry/pattern.h"
 #include "tests/support/test_env.h"
 

@@ -11,7 +11,7 @@
 #include "platform/core/file.h"
 #include "platform/core/format.h"
 #include "platform/resource/blob.h"
-#include "platform/resource/elf_section.h"
+#include "platform/elf/section.h"
 #include "platform/resource/module.h"
 #include "tests/platform/resource/fixture_ids.h"
 #include "tests/support/test_env.h"
@@ -225,7 +225,7 @@ TEST(ResourceModule, MovedModuleKeepsItsResources) {
 TEST(ResourceModule, ModuleIsALoadableSharedObject) {
     const std::string image = file_bytes(fixture_module());
     std::string error;
-    const auto section = find_elf_section(image, kBlobSection, error);
+    const auto section = elf::section_in_image(image, kBlobSection, error);
     ASSERT_TRUE(section) << error;
     void* handle = dlopen(fixture_module().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
@@ -240,7 +240,7 @@ TEST(ResourceModule, ModuleIsALoadableSharedObject) {
 fs::path damaged_copy(const std::function<void(std::string&, std::size_t, const std::vector<BlobView>&)>& damage) {
     std::string image = file_bytes(fixture_module());
     std::string error;
-    const auto section = find_elf_section(image, kBlobSection, error);
+    const auto section = elf::section_in_image(image, kBlobSection, error);
     EXPECT_TRUE(section) << error;
     const auto views = parse_blob(*section, error);
     EXPECT_TRUE(views) << error;

@@ -2,6 +2,8 @@
 //   ui_peer echo HWND   a window answering the messages of peer_protocol.h; announces itself to HWND
 //   ui_peer dialog      the sample dialog, modal; OK asks "Really?" (yes/no) and the answer ends
 //                       the dialog; the exit code is the dialog's result
+//   ui_peer post HWND MESSAGE WPARAM LPARAM
+//                       posts one message from a process without windows; exit code 0 when taken
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -77,5 +79,12 @@ int main(int argc, char** argv) {
         return run_echo(static_cast<ui::Hwnd>(std::strtoul(argv[2], nullptr, 0)));
     }
     if (argc == 2 && std::string(argv[1]) == "dialog") return run_dialog();
+    if (argc == 6 && std::string(argv[1]) == "post") {
+        const auto number = [&](int i) { return std::strtoll(argv[i], nullptr, 0); };
+        return ui::post_message(static_cast<ui::Hwnd>(number(2)), static_cast<ui::Uint>(number(3)), static_cast<ui::WParam>(number(4)),
+                                static_cast<ui::LParam>(number(5)))
+                   ? 0
+                   : 1;
+    }
     return 64;
 }

@@ -1,48 +1,21 @@
 // The resource compiler as a program: what it writes for good sources, and how it refuses bad ones.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/core/file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
-
-extern char** environ;
 
 namespace vqr::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int exit_code = -1;
-    std::string errors;  // what the program wrote to stderr
-};
-
-// Runs vqrrc with `args`, its stderr captured in a file of the test root.
-RunResult run_vqrrc(const std::vector<std::string>& args) {
-    const fs::path program = test::bin_dir() / "vqrrc";
-    const fs::path err = test::test_root() / "stderr.txt";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    RunResult run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.errors = read_file(err).value_or("");
-    return run;
+// Runs vqrrc with `args`.
+test::ChildProcess::Result run_vqrrc(const std::vector<std::string>& args) {
+    return test::run_program(test::bin_dir() / "vqrrc", args);
 }
 
 fs::path write_source(const std::string& name, const std::string& text) {
@@ -59,10 +32,10 @@ TEST(Vqrrc, WritesModuleSourceAndDependencies) {
                                      "1 VERSIONINFO BEGIN VALUE \"ProductVersion\", VERSION END\n");
     const fs::path out = test::test_root() / "out dir" / "good.c";
     fs::create_directories(out.parent_path());
-    const RunResult run =
+    const auto run =
         run_vqrrc({"-D", "VERSION=\"1.0\"", "-o", out.string(), "--depfile", out.string() + ".d", rc.string()});
-    ASSERT_EQ(run.exit_code, 0) << run.errors;
-    EXPECT_EQ(run.errors, "");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
 
     const std::string c = read_file(out).value_or("");
     EXPECT_NE(c.find("section(\".vqr.resources\")"), std::string::npos);
@@ -94,9 +67,9 @@ TEST(Vqrrc, BadCommandLinesShowUsage) {
         {{"-o", out, (test::test_root() / "none.rc").string()}, 1, "none.rc: error: cannot read the source file"},
     };
     for (const auto& c : cases) {
-        const RunResult run = run_vqrrc(c.args);
+        const auto run = run_vqrrc(c.args);
         EXPECT_EQ(run.exit_code, c.exit_code) << c.error;
-        EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_FALSE(file_exists(out)) << c.error;
     }
 }
@@ -167,9 +140,9 @@ TEST(Vqrrc, BadSourcesFailWithFileAndLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path rc = write_source("case.rc", c.source);
-        const RunResult run = run_vqrrc({"-o", out, rc.string()});
+        const auto run = run_vqrrc({"-o", out, rc.string()});
         EXPECT_EQ(run.exit_code, 1);
-        EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_FALSE(file_exists(out));
     }
 }

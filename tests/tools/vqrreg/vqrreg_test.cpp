@@ -8,7 +8,7 @@
 
 #include "platform/core/file.h"
 #include "platform/registry/registry.h"
-#include "tests/platform/registry/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 namespace vqr::platform::reg {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/spooler/spooler.h"
-#include "tests/platform/registry/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 namespace vqr::platform::spool {

@@ -1,0 +1,62 @@
+#include "foundation/cmdline/option_file.h"
+
+#include <system_error>
+
+#include "foundation/config/driver_files.h"
+#include "platform/core/file.h"
+#include "platform/core/root.h"
+
+namespace vqr {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// True when `path` is a regular file, not a link, whose folder is the temporary folder.
+bool IsInTempFolder(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) return false;
+    const fs::path folder = fs::canonical(fs::absolute(path, ec).parent_path(), ec);
+    if (ec) return false;
+    const fs::path temp = fs::canonical(platform::temp_dir(), ec);
+    return !ec && folder == temp;
+}
+
+}  // namespace
+
+std::optional<fs::path> FindOptionFile(std::string_view strName) {
+    if (strName.empty() || strName.find('\0') != std::string_view::npos) return std::nullopt;
+    const fs::path given(strName);
+    if (IsInTempFolder(given)) return given;
+    if (!IsPlainFileName(strName)) return std::nullopt;
+    const fs::path inTemp = platform::temp_dir() / given;
+    if (IsInTempFolder(inTemp)) return inTemp;
+    return std::nullopt;
+}
+
+std::u16string DecodeOptionFile(std::string_view bytes) {
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (unit == u'\0') break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
+std::optional<std::u16string> ReadOptionFile(std::string_view strName) {
+    const std::optional<fs::path> path = FindOptionFile(strName);
+    if (!path) return std::nullopt;
+    const std::optional<std::string> bytes = platform::read_file(*path);
+    if (!bytes) return std::nullopt;
+    return DecodeOptionFile(*bytes);
+}
+
+bool DeleteOptionFile(std::string_view strName) {
+    const std::optional<fs::path> path = FindOptionFile(strName);
+    return path && platform::delete_file(*path);
+}
+
+}  // namespace vqr

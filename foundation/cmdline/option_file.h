@@ -1,0 +1,29 @@
+#pragma once
+// Option files: UTF-16LE text without byte-order mark in the temporary folder, named
+// "K_S<hex>.TMP". Their names arrive on command lines, so a name is only ever resolved to a
+// regular file directly inside the temporary folder: option files are read and deleted, and an
+// outside name must not reach any other file.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vqr {
+
+// The prefix of option file names.
+inline constexpr const char* OPTION_FILE_PREFIX = "K_S";
+
+// The option file `strName` names: the name as given, else the plain file name inside the
+// temporary folder. nullopt when neither is a regular file (not a link) in the temporary folder.
+std::optional<std::filesystem::path> FindOptionFile(std::string_view strName);
+
+// The text of option file bytes: UTF-16LE up to the first NUL (an odd last byte is dropped).
+std::u16string DecodeOptionFile(std::string_view bytes);
+
+// The text of the option file `strName` names; nullopt when it cannot be found or read.
+std::optional<std::u16string> ReadOptionFile(std::string_view strName);
+
+// Deletes the option file `strName` names; false when there is none or it cannot be deleted.
+bool DeleteOptionFile(std::string_view strName);
+
+}  // namespace vqr

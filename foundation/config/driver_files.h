@@ -1,0 +1,31 @@
+#pragma once
+// Where a printer driver's files are, as the spooler records them.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vqr {
+
+struct DriverFiles {
+    std::string m_strName;        // the driver's name
+    std::string m_strDriverDir;   // the driver file's path up to its last "/" (empty when it has none)
+    std::string m_strDataFile;    // the data file, joined to the driver directory when it has no "/"
+};
+
+// The printer's driver (driver information level 3); nullopt when the printer cannot be opened.
+std::optional<DriverFiles> GetPrinterDriverFiles(std::string_view strPrinter);
+// The first installed driver with that name: exact when bIgnoreCase is false, else ignoring case.
+std::optional<DriverFiles> GetInstalledDriverFiles(std::string_view strDriver, bool bIgnoreCase);
+
+// The printer's driver name from the spooler (printer information level 2); empty when unknown.
+std::string GetPrinterDriverName(std::string_view strPrinter);
+
+// Reads `key` (up to `nMaxChars` characters) from the data file's section
+// "User Mode Printer Driver Information"; empty when missing.
+std::string ReadDriverDataValue(const DriverFiles& files, std::string_view strKey, std::size_t nMaxChars = 64);
+
+// True when `name` can be joined to a directory without leaving it: not empty, no "/", no NUL,
+// not "." or "..".
+bool IsPlainFileName(std::string_view strName);
+
+}  // namespace vqr

@@ -1,0 +1,57 @@
+#include "foundation/profile/user_language.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/text.h"
+
+namespace vqr {
+
+namespace {
+
+// Language and territory of a locale name; an empty territory is the language's default row.
+// Searched in order, first match wins; the row with a null language ends the table.
+struct LocaleLang {
+    const char* pszLanguage;
+    const char* pszTerritory;
+    std::uint16_t wPrimary;
+    std::uint16_t wSub;
+};
+const LocaleLang LOCALE_LANGS[] = {
+    {"en", "GB", 0x09, 0x02}, {"en", "AU", 0x09, 0x03}, {"en", "CA", 0x09, 0x04}, {"en", "", 0x09, 0x01},
+    {"ja", "", 0x11, 0x01},   {"de", "CH", 0x07, 0x02}, {"de", "AT", 0x07, 0x03}, {"de", "", 0x07, 0x01},
+    {"fr", "BE", 0x0C, 0x02}, {"fr", "CA", 0x0C, 0x03}, {"fr", "CH", 0x0C, 0x04}, {"fr", "", 0x0C, 0x01},
+    {"it", "CH", 0x10, 0x02}, {"it", "", 0x10, 0x01},   {"es", "MX", 0x0A, 0x02}, {"es", "", 0x0A, 0x03},
+    {"pt", "PT", 0x16, 0x02}, {"pt", "", 0x16, 0x01},   {"nl", "BE", 0x13, 0x02}, {"nl", "", 0x13, 0x01},
+    {"zh", "CN", 0x04, 0x02}, {"zh", "SG", 0x04, 0x04}, {"zh", "HK", 0x04, 0x03}, {"zh", "", 0x04, 0x01},
+    {"ko", "", 0x12, 0x01},   {"ru", "", 0x19, 0x01},   {"pl", "", 0x15, 0x01},   {"cs", "", 0x05, 0x01},
+    {"hu", "", 0x0E, 0x01},   {"sv", "FI", 0x1D, 0x02}, {"sv", "", 0x1D, 0x01},   {"da", "", 0x06, 0x01},
+    {"fi", "", 0x0B, 0x01},   {"nb", "", 0x14, 0x01},   {"no", "", 0x14, 0x01},   {"el", "", 0x08, 0x01},
+    {"tr", "", 0x1F, 0x01},   {nullptr, nullptr, 0, 0},
+};
+
+}  // namespace
+
+std::uint16_t LangIdFromLocale(std::string_view strLocale) {
+    // "language[_territory][.codeset][@modifier]"
+    strLocale = strLocale.substr(0, strLocale.find_first_of(".@"));
+    const std::size_t nSep = strLocale.find_first_of("_-");
+    const std::string strLanguage = platform::ascii_lower(strLocale.substr(0, nSep));
+    const std::string strTerritory =
+        nSep == std::string_view::npos ? std::string() : platform::ascii_upper(strLocale.substr(nSep + 1));
+    for (const LocaleLang* p = LOCALE_LANGS; p->pszLanguage != nullptr; ++p) {
+        if (strLanguage == p->pszLanguage && (*p->pszTerritory == '\0' || strTerritory == p->pszTerritory))
+            return MakeLangId(p->wPrimary, p->wSub);
+    }
+    return LANG_ID_ENGLISH_US;
+}
+
+std::uint16_t GetUserDefaultLangID() {
+    for (const char* pszName : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* pszValue = std::getenv(pszName);
+        if (pszValue != nullptr && *pszValue != '\0') return LangIdFromLocale(pszValue);
+    }
+    return LANG_ID_ENGLISH_US;
+}
+
+}  // namespace vqr

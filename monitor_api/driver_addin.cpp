@@ -1,0 +1,39 @@
+#include "monitor_api/driver_addin.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "foundation/profile/install_profile.h"
+#include "foundation/trace/trace_log.h"
+#include "platform/core/file.h"
+
+namespace vqr {
+
+namespace {
+
+std::mutex g_csAddin;
+std::optional<platform::Module> g_cAddin;
+
+}  // namespace
+
+bool BindDriverAddin(std::string_view strDriver) {
+    std::lock_guard lock(g_csAddin);
+    if (g_cAddin) return true;
+    TraceScope cTrace("BindDriverAddin");
+    std::string strPath;
+    if (!GetAddinModulePathOfDriver(strDriver, strPath) || !platform::file_exists(strPath)) {
+        TraceWrite(cTrace, "error : no add-in module for %.*s\n", static_cast<int>(strDriver.size()), strDriver.data());
+        return false;
+    }
+    g_cAddin = platform::Module::load(strPath);
+    if (!g_cAddin) TraceWrite(cTrace, "error : cannot load %s\n", strPath.c_str());
+    return g_cAddin.has_value();
+}
+
+const platform::Module* GetDriverAddin() {
+    std::lock_guard lock(g_csAddin);
+    return g_cAddin ? &*g_cAddin : nullptr;
+}
+
+}  // namespace vqr

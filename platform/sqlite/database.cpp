@@ -1,0 +1,141 @@
+#include "platform/sqlite/database.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "platform/core/format.h"
+#include "platform/core/unique_fd.h"
+
+namespace vqr::platform::sql {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+// BEGIN IMMEDIATE waits kBusyTimeoutMs per attempt; a writer that keeps the file longer than
+// all attempts together makes the write fail rather than hang forever.
+constexpr int kWriteAttempts = 4;
+
+}  // namespace
+
+Database::Database(const fs::path& file, const Schema& schema, FailureResults failures)
+    : path_(file), failures_(failures), pid_(::getpid()) {
+    {
+        // Create the file ourselves so it is private from the first byte; SQLite gives its
+        // -wal and -shm files the same mode.
+        const UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd) throw SqlError(format("cannot open %s: %s", file.c_str(), std::strerror(errno)));
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) throw SqlError(format("cannot stat %s", file.c_str()));
+        if ((st.st_mode & 0077) != 0 && st.st_uid == ::geteuid()) (void)::fchmod(fd.get(), 0600);
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+    }
+    // Our mutex serialises every use of the connection, so SQLite's own is not needed.
+    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        throw SqlError(format("cannot open %s: %s", file.c_str(), text.c_str()));
+    }
+    try {
+        set_up(schema);
+    } catch (...) {
+        sqlite3_close(db_);
+        throw;
+    }
+}
+
+Database::~Database() {
+    // A connection inherited through fork belongs to the parent; closing it here could disturb
+    // the parent's locks, so the child leaves it alone.
+    if (pid_ == ::getpid()) sqlite3_close(db_);
+}
+
+bool Database::is_current() const {
+    struct stat st {};
+    return pid_ == ::getpid() && ::stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+}
+
+void Database::set_up(const Schema& schema) {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    exec("PRAGMA foreign_keys=ON");
+    // FULL: a committed change survives a power loss too, not only a killed process.
+    exec("PRAGMA synchronous=FULL");
+    {
+        Statement mode(db_, "PRAGMA journal_mode=WAL");
+        if (!mode.step() || mode.column_text(0) != "wal") throw SqlError(format("%s: WAL mode refused", path_.c_str()));
+    }
+    begin_immediate();
+    try {
+        Statement get(db_, "PRAGMA user_version");
+        const std::int64_t found = get.step() ? get.column_int(0) : 0;
+        if (found == 0) {
+            exec(schema.sql);
+            exec(format("PRAGMA user_version=%d", schema.version).c_str());
+        } else if (found != schema.version) {
+            throw SqlError(format("%s has unknown format %lld", path_.c_str(), static_cast<long long>(found)));
+        }
+        exec("COMMIT");
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+void Database::exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw SqlError(format("%s: %s", sql, sqlite3_errmsg(db_)));
+}
+
+void Database::begin_immediate() {
+    for (int attempt = 1;; ++attempt) {
+        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return;
+        if ((rc & 0xFF) != SQLITE_BUSY || attempt == kWriteAttempts)
+            throw SqlError(format("BEGIN IMMEDIATE: %s", sqlite3_errmsg(db_)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+    }
+}
+
+void Database::rollback() {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+long Database::read(const std::function<long(sqlite3*)>& body) { return transact(false, body); }
+
+long Database::write(const std::function<long(sqlite3*)>& body) { return transact(true, body); }
+
+long Database::transact(bool writing, const std::function<long(sqlite3*)>& body) {
+    const std::lock_guard lock(mutex_);
+    try {
+        if (writing) {
+            begin_immediate();
+        } else {
+            exec("BEGIN");
+        }
+        const long result = body(db_);
+        exec(result == 0 ? "COMMIT" : "ROLLBACK");
+        return result;
+    } catch (const SqlError&) {
+        rollback();
+    } catch (const std::bad_alloc&) {
+        rollback();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    return writing ? failures_.write : failures_.read;
+}
+
+}  // namespace vqr::platform::sql

@@ -1,0 +1,62 @@
+#pragma once
+// One SQLite connection to a database file of ours: private to the user (0600, never through a
+// symbolic link), WAL mode, a busy timeout, foreign keys on and full syncs, so that many threads
+// and processes share it and a committed change survives a crash. Every use of the connection goes
+// through a transaction under its mutex; other processes meet it through SQLite's file locks.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+
+#include "platform/sqlite/statement.h"
+
+namespace vqr::platform::sql {
+
+struct Schema {
+    const char* sql;  // run on a new file; statements separated by ';'
+    int version;      // the file's format number, kept in its user_version
+};
+
+// What a transaction answers when SQLite or memory fails inside it.
+struct FailureResults {
+    long read;
+    long write;
+};
+
+class Database {
+public:
+    // Opens or creates `file`; a new file gets the schema, a file of another format is refused.
+    // Throws SqlError.
+    Database(const std::filesystem::path& file, const Schema& schema, FailureResults failures);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // False in a forked child (the connection is the parent's) and once the file at the path was
+    // removed or replaced; such a connection should be replaced by a new one.
+    bool is_current() const;
+
+    // Run `body` in one read snapshot, or in a write transaction (BEGIN IMMEDIATE, retried while
+    // another writer holds the file). A body answering 0 commits; any other answer rolls back and is
+    // returned. SqlError and std::bad_alloc inside roll back and answer the failure result.
+    long read(const std::function<long(sqlite3*)>& body);
+    long write(const std::function<long(sqlite3*)>& body);
+
+private:
+    long transact(bool writing, const std::function<long(sqlite3*)>& body);
+    void set_up(const Schema& schema);
+    void exec(const char* sql);
+    void begin_immediate();
+    void rollback();
+
+    std::filesystem::path path_;
+    FailureResults failures_;
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    pid_t pid_ = 0;
+};
+
+}  // namespace vqr::platform::sql

@@ -1,0 +1,63 @@
+#include "platform/ui/shell.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/format.h"
+#include "platform/process/command_line.h"
+#include "platform/process/process.h"
+
+namespace vqr::platform::ui {
+namespace {
+
+// The desktop's opener reads an argument starting with '-' as an option of its own.
+std::string opener_argument(std::string_view target) {
+    return target.starts_with('-') ? "./" + std::string(target) : std::string(target);
+}
+
+bool start(const std::vector<std::string>& args, std::string_view parameters) {
+    const auto command = quote_command_line(args);
+    if (!command) return false;
+    const std::string line = parameters.empty() ? *command : *command + " " + std::string(parameters);
+    return Process::start(line).has_value();
+}
+
+bool is_program(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
+}
+
+// Percent-escapes what may not stand in a file URL's path.
+std::string file_url(const std::filesystem::path& path) {
+    std::string url = "file://";
+    for (const unsigned char c : path.string()) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos;
+        url += plain ? std::string(1, static_cast<char>(c)) : format("%%%02X", c);
+    }
+    return url;
+}
+
+}  // namespace
+
+bool shell_open(std::string_view file, std::string_view parameters) {
+    if (file.empty()) return false;
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::absolute(std::filesystem::path(file), ec);
+    if (!ec && is_program(program)) return start({program.string()}, parameters);
+    return start({"xdg-open", opener_argument(file)}, {});
+}
+
+bool open_html_help(const std::filesystem::path& page, std::optional<int> topic) {
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::absolute(page, ec);
+    if (ec) return false;
+    if (std::filesystem::is_directory(file, ec)) file /= "index.html";
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::string url = file_url(file.lexically_normal());
+    if (topic) url += format("#topic%d", *topic);
+    return start({"xdg-open", url}, {});
+}
+
+}  // namespace vqr::platform::ui

@@ -1,0 +1,20 @@
+#pragma once
+// Opening files, addresses and help pages through the desktop, never through a shell.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace vqr::platform::ui {
+
+// The shell's "open" verb. A path to an executable program starts it with `parameters` (a
+// Windows-style argument text); anything else (a document, a folder, an address such as
+// "https://..." or "mailto:...") is handed to the desktop's opener (`xdg-open`, found in the
+// absolute folders of PATH), which takes no parameters. False when nothing could be started.
+bool shell_open(std::string_view file, std::string_view parameters);
+
+// Help pages are HTML: opens `page` (an HTML file, or a folder holding index.html) in the
+// browser, at the anchor "topic<N>" when a topic is given. False when the page does not exist
+// or the opener cannot be started.
+bool open_html_help(const std::filesystem::path& page, std::optional<int> topic);
+
+}  // namespace vqr::platform::ui

@@ -1,0 +1,34 @@
+#pragma once
+// Calling convention of the driver's add-in module. Its entry points are reached by ordinal
+// (platform/module: ordinal n is the symbol vqr_ordinal_<n>). They open, create and close
+// registry keys for the caller and read and write values on the handles they give out. Results
+// are Windows error numbers (0 = success); names are UTF-16.
+#include <cstdint>
+
+namespace vqr::addin {
+
+// Roots, as Windows numbers its predefined keys.
+inline constexpr std::uint32_t kHkeyCurrentUser = 0x80000001u;
+inline constexpr std::uint32_t kHkeyLocalMachine = 0x80000002u;
+
+// Ordinal 1: opens an existing key with `access`.
+inline constexpr unsigned kOrdinalOpenKey = 1;
+using OpenKeyFn = long(std::uint32_t root, const char16_t* path, std::uint32_t access, void** key);
+// Ordinal 2: creates the key and missing levels (or opens it); `created` (may be null) tells which.
+inline constexpr unsigned kOrdinalCreateKey = 2;
+using CreateKeyFn = long(std::uint32_t root, const char16_t* path, std::uint32_t access, void** key,
+                         std::uint32_t* created);
+// Ordinal 3: closes a key handle.
+inline constexpr unsigned kOrdinalCloseKey = 3;
+using CloseKeyFn = long(void* key);
+// Ordinal 4: reads a value. With `data` null, `*size` receives the byte size; a smaller `*size`
+// answers ERROR_MORE_DATA (234) with the size needed. REG_SZ data is UTF-16LE with its null.
+inline constexpr unsigned kOrdinalQueryValue = 4;
+using QueryValueFn = long(void* key, const char16_t* name, std::uint32_t* type, std::uint8_t* data,
+                          std::uint32_t* size);
+// Ordinal 5: writes a value from raw bytes.
+inline constexpr unsigned kOrdinalSetValue = 5;
+using SetValueFn = long(void* key, const char16_t* name, std::uint32_t type, const std::uint8_t* data,
+                        std::uint32_t size);
+
+}  // namespace vqr::addin

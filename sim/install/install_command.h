@@ -1,0 +1,11 @@
+#pragma once
+// "vqrsim install": the command line of the package installer.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vqr::platform::sim {
+
+int install_main(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+}  // namespace vqr::platform::sim

@@ -1,0 +1,18 @@
+#include "sim/install/subcommands.h"
+
+#include "sim/install/install_command.h"
+#include "sim/printer/printer_command.h"
+
+namespace vqr::platform::sim {
+namespace {
+
+constexpr Subcommand kSubcommands[] = {
+    {"install", "lay down the virtual driver package and register its driver and printers", install_main},
+    {"printer", "show or change a virtual printer's state: status, inks, channels, replies, faults", vqr::sim::printer::printer_main},
+};
+
+}  // namespace
+
+std::span<const Subcommand> subcommands() { return kSubcommands; }
+
+}  // namespace vqr::platform::sim

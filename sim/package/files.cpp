@@ -1,0 +1,25 @@
+#include "sim/package/files.h"
+
+namespace vqr::platform::sim {
+namespace {
+
+// One row per installed file; a file missing from the build is skipped at install time.
+constexpr PackageFile kFiles[] = {
+    {"PRN_DLL", "lib/libvqrmon.so", Destination::InstallDir, "libvqrmon.so"},
+    {"TRAY_EXE", "bin/vqrtask", Destination::InstallDir, "vqrtask"},
+    // The tray program is delivered a second time under another name.
+    {"TRAYB_EXE", "bin/vqrtask", Destination::InstallDir, "vqrtaskb"},
+    {"RES_EN", "lib/libvqrres_en.so", Destination::InstallDir, "VQRRES_EN.DLL"},
+    {"RES_DE", "lib/libvqrres_de.so", Destination::InstallDir, "VQRRES_DE.DLL"},
+    {"LMW_DLL", "lib/libvqrsim_lmw.so", Destination::InstallDir, "VQRLMW.DLL"},
+    {"ADDIN_DLL", "lib/libvqrsim_addin.so", Destination::DriverDir, "VQRADDIN.DLL"},
+    {"TWAPI_DLL", "lib/TWAPI.DLL", Destination::InstallDir, "TWAPI.DLL"},
+    {"SAGENT_DLL", "lib/libvqrsim_sagent.so", Destination::DriverDir, "VQRSAGNT.DLL"},
+    {"UTILITY_DLL", "lib/libvqrsim_utility.so", Destination::InstallDir, "VQRUTIL.DLL"},
+};
+
+}  // namespace
+
+std::span<const PackageFile> package_files() { return kFiles; }
+
+}  // namespace vqr::platform::sim

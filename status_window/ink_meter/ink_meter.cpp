@@ -1,0 +1,290 @@
+#include "status_window/ink_meter/ink_meter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/core/format.h"
+#include "platform/core/text.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_ops.h"
+#include "status_window/ink_meter/track_bar.h"
+
+namespace vqr {
+
+namespace ui = platform::ui;
+using ui::ColorRef;
+using ui::Point;
+using ui::Rect;
+
+namespace {
+
+// Isometric tank constants.
+constexpr double ISO_FRONT_ANGLE = 60.0;  // slant of the glass highlight
+constexpr double ISO_DEPTH_ANGLE = 22.5;  // rise of the depth edges
+constexpr double ISO_DEPTH_FACTOR = 4.0;  // face width / depth length
+constexpr double ISO_FACE_FACTOR = 0.2;   // highlight width / face width
+
+constexpr int TEXT_START_POINTS = 9;
+constexpr const char* TEXT_FACE = "Arial";
+constexpr ColorRef CLR_BUTTONFACE = ui::rgb(0xF0, 0xF0, 0xF0);
+constexpr ColorRef CLR_GLASS = ui::rgb(0xE4, 0xE4, 0xE4);
+constexpr ColorRef CLR_FRAME = ui::rgb(0x60, 0x60, 0x60);
+constexpr ColorRef CLR_DISABLED = ui::rgb(0xA0, 0xA0, 0xA0);
+constexpr ColorRef CLR_TEXT = ui::rgb(0, 0, 0);
+constexpr ColorRef CLR_WARNING = ui::rgb(0xFF, 0xC8, 0x00);
+constexpr ColorRef CLR_ERROR = ui::rgb(0xE0, 0x10, 0x10);
+constexpr ColorRef CLR_WHITE = ui::rgb(0xFF, 0xFF, 0xFF);
+
+// Ink colours by colour number.
+constexpr ColorRef kInkColours[] = {
+    ui::rgb(0x20, 0x20, 0x20), ui::rgb(0x00, 0xA0, 0xE0), ui::rgb(0xE0, 0x00, 0x80), ui::rgb(0xF0, 0xD0, 0x00),
+    ui::rgb(0x70, 0xD0, 0xF0), ui::rgb(0xF0, 0x80, 0xC0), ui::rgb(0x80, 0x80, 0x80),
+};
+constexpr ColorRef CLR_INK_OTHER = ui::rgb(0x50, 0x50, 0x50);
+
+ColorRef InkColour(int iNumber) {
+    return iNumber >= 0 && iNumber < static_cast<int>(std::size(kInkColours)) ? kInkColours[iNumber] : CLR_INK_OTHER;
+}
+
+// The colour of the meter's one ink: the colour index in own-area mode, else the number the
+// count carries.
+ColorRef MeterColour(const INKMETERINFO& info) { return InkColour(info.bOwnArea ? info.iColourIndex : info.nInkCount); }
+
+// A colour darkened by a grey of the palette (255: unchanged).
+ColorRef Shade(ColorRef colour, ColorRef grey) {
+    const int g = ui::red_of(grey);
+    const auto part = [g](std::uint8_t c) { return static_cast<std::uint8_t>(c * (160 + g * 95 / 255) / 255); };
+    return ui::rgb(part(ui::red_of(colour)), part(ui::green_of(colour)), part(ui::blue_of(colour)));
+}
+
+Point At(double x, double y) { return Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))}; }
+
+// A bar filled from the bottom to iLevel of iScale.
+void DrawBar(ui::Painter& p, const Rect& rc, int iLevel, int iScale, ColorRef ink) {
+    p.fill_rect(rc, CLR_GLASS);
+    const int iFill = rc.height() * std::clamp(iLevel, 0, iScale) / std::max(iScale, 1);
+    if (iFill > 0) p.fill_rect(Rect{rc.left, rc.bottom - iFill, rc.right, rc.bottom}, ink);
+    p.frame_rect(rc, CLR_FRAME);
+}
+
+void DrawReserveLine(ui::Painter& p, const Rect& rc, int iMark, int iScale) {
+    if (iMark <= 0) return;
+    const int y = rc.bottom - rc.height() * std::min(iMark, iScale) / std::max(iScale, 1);
+    p.line(Point{rc.left, y}, Point{rc.right - 1, y}, CLR_ERROR, 1);
+}
+
+void DrawMarks(ui::Painter& p, const INKMETERINFO& info, int cx) {
+    const int s = std::max(6, std::min(cx / 3, 14));
+    const Rect rc{cx - s - 1, 1, cx - 1, 1 + s};
+    if (HasWarningMark(info.iStyle)) {
+        const Point tri[] = {{rc.left + s / 2, rc.top}, {rc.right, rc.bottom}, {rc.left, rc.bottom}};
+        p.polygon(tri, CLR_WARNING, CLR_TEXT);
+    }
+    const bool bFurther = HasFurtherMark(info.iStyle) && (info.aErrMark[0] != 0 || info.aErrMark[1] != 0);
+    if (HasErrorMark(info.iStyle) || bFurther) {
+        p.ellipse(rc, CLR_ERROR, CLR_ERROR);
+        p.line(Point{rc.left + 3, rc.top + 3}, Point{rc.right - 4, rc.bottom - 4}, CLR_WHITE, 2);
+        p.line(Point{rc.right - 4, rc.top + 3}, Point{rc.left + 3, rc.bottom - 4}, CLR_WHITE, 2);
+    }
+}
+
+void DrawIsometric(ui::Painter& p, const INKMETERINFO& info, const Rect& rc, int iLevel, ColorRef ink) {
+    const ISOTANK t = ComputeIsometricTank(rc, iLevel);
+    p.polygon(t.aTop, CLR_GLASS, CLR_FRAME);
+    p.polygon(t.aSide, Shade(CLR_GLASS, info.aPalette[40]), CLR_FRAME);
+    p.polygon(t.aFront, CLR_GLASS, CLR_FRAME);
+    if (iLevel > 0) {
+        // Shaded faces: vertical strips of the ink darkened by the grey palette, light to dark.
+        const int x0 = t.aInkFront[0].x, x1 = t.aInkFront[1].x;
+        constexpr int STRIPS = 8;
+        for (int i = 0; i < STRIPS; ++i) {
+            const int l = x0 + (x1 - x0) * i / STRIPS, r = x0 + (x1 - x0) * (i + 1) / STRIPS;
+            p.fill_rect(Rect{l, t.aInkFront[0].y, r, t.aInkFront[2].y}, Shade(ink, info.aPalette[INKMETER_PALETTE - 1 - i * 3]));
+        }
+        p.polygon(t.aInkSide, Shade(ink, info.aPalette[24]), ui::CLR_NONE);
+        p.polygon(t.aInkTop, Shade(ink, info.aPalette[INKMETER_PALETTE - 1]), CLR_FRAME);
+    }
+    // The glass highlight, slanted at the front angle, over the empty part.
+    const double w = (t.aFront[1].x - t.aFront[0].x) * ISO_FACE_FACTOR;
+    const double h = std::max(0, t.aInkFront[0].y - t.aFront[0].y);
+    const double run = h / std::tan(ISO_FRONT_ANGLE * std::numbers::pi / 180.0);
+    const double hx = t.aFront[0].x + w;
+    if (h > 2) {
+        const Point glint[] = {At(hx, t.aFront[0].y + 1), At(hx + w / 2, t.aFront[0].y + 1), At(hx + w / 2 - run / 4, t.aFront[0].y + h / 4),
+                               At(hx - run / 4, t.aFront[0].y + h / 4)};
+        p.polygon(glint, CLR_WHITE, ui::CLR_NONE);
+    }
+    p.polygon(t.aFront, ui::CLR_NONE, CLR_FRAME);
+}
+
+// The columns of a multi-ink cartridge: its slots from `iFirst` on.
+void DrawColumns(ui::Painter& p, const Rect& rc, const INKMETERINFO& info, int iFirst, int nColumns) {
+    for (int i = 0; i < nColumns; ++i) {
+        const Rect col{rc.left + rc.width() * i / nColumns, rc.top, rc.left + rc.width() * (i + 1) / nColumns, rc.bottom};
+        DrawBar(p, col, info.SlotLevel(iFirst + i), 100, InkColour(iFirst + i - 1));
+    }
+}
+
+void DrawPercent(ui::Painter& p, const Rect& band, int iLevel, bool bFramed) {
+    if (band.height() <= 0) return;
+    const std::string text = platform::format("%d%%", iLevel);
+    if (bFramed) p.fill_rect(band, CLR_BUTTONFACE);
+    const int points = FitTextPoints(text, TEXT_FACE, band.width(), band.height());
+    p.text(band, text, ui::Font{TEXT_FACE, points}, CLR_TEXT, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+}
+
+ui::LResult InkMeterProc(ui::Hwnd hWnd, ui::Uint uMsg, ui::WParam wParam, ui::LParam lParam) {
+    auto* pInfo = reinterpret_cast<INKMETERINFO*>(ui::user_data(hWnd));
+    switch (uMsg) {
+    case ui::WM_CREATE: {
+        auto* pNew = new INKMETERINFO();
+        InitInkMeterPalette(*pNew);
+        ui::set_user_data(hWnd, reinterpret_cast<std::uintptr_t>(pNew));
+        return 0;
+    }
+    case ui::WM_DESTROY:
+        ui::set_user_data(hWnd, 0);
+        delete pInfo;
+        return 0;
+    default:
+        break;
+    }
+    if (pInfo == nullptr) return 0;
+    switch (uMsg) {
+    case ui::WM_ENABLE:
+        SetInkMeterEnabled(*pInfo, wParam != 0);
+        ui::invalidate_window(hWnd);
+        return 0;
+    case ui::WM_PAINT: {
+        const auto rc = ui::get_window_rect(hWnd);
+        if (rc) {
+            pInfo->rcClient = Rect{0, 0, rc->width(), rc->height()};
+            PaintInkMeter(*pInfo, *reinterpret_cast<ui::Painter*>(wParam), rc->width(), rc->height());
+        }
+        return 0;
+    }
+    case ui::WM_LBUTTONDOWN:
+        if (pInfo->iClickCommand != -1) {
+            ui::send_message(ui::get_parent(hWnd), ui::WM_COMMAND, ui::make_wparam(static_cast<std::uint16_t>(pInfo->iClickCommand), 0),
+                             static_cast<ui::LParam>(hWnd));
+        }
+        return 0;
+    case ui::WM_USER: {
+        const int iCommand = wParam <= static_cast<ui::WParam>(INKMETER_LAST_STYLE) ? static_cast<int>(wParam) : -1;
+        if (!ApplyInkMeterCommand(*pInfo, iCommand, reinterpret_cast<const int*>(lParam))) return 0;
+        ui::invalidate_window(pInfo->bOwnArea ? hWnd : ui::get_parent(hWnd));
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+ISOTANK ComputeIsometricTank(const Rect& rc, int iLevel) {
+    const double depth = rc.width() / ISO_DEPTH_FACTOR;
+    const double dx = depth * std::cos(ISO_DEPTH_ANGLE * std::numbers::pi / 180.0);
+    const double dy = depth * std::sin(ISO_DEPTH_ANGLE * std::numbers::pi / 180.0);
+    const double x0 = rc.left, x1 = rc.right - 1 - dx;
+    const double yTop = rc.top + dy, yBot = rc.bottom - 1;
+    const double yInk = yBot - (yBot - yTop) * std::clamp(iLevel, 0, 100) * 0.01;
+    const auto face = [&](Point* out, double ya, double yb) {
+        out[0] = At(x0, ya);
+        out[1] = At(x1, ya);
+        out[2] = At(x1, yb);
+        out[3] = At(x0, yb);
+    };
+    const auto side = [&](Point* out, double ya, double yb) {
+        out[0] = At(x1, ya);
+        out[1] = At(x1 + dx, ya - dy);
+        out[2] = At(x1 + dx, yb - dy);
+        out[3] = At(x1, yb);
+    };
+    const auto top = [&](Point* out, double y) {
+        out[0] = At(x0, y);
+        out[1] = At(x0 + dx, y - dy);
+        out[2] = At(x1 + dx, y - dy);
+        out[3] = At(x1, y);
+    };
+    ISOTANK t;
+    face(t.aFront, yTop, yBot);
+    side(t.aSide, yTop, yBot);
+    top(t.aTop, yTop);
+    face(t.aInkFront, yInk, yBot);
+    side(t.aInkSide, yInk, yBot);
+    top(t.aInkTop, yInk);
+    return t;
+}
+
+int FitTextPoints(std::string_view text, std::string_view face, int cx, int cy) {
+    int points = TEXT_START_POINTS;
+    for (; points > 1; --points) {
+        const Point size = ui::text_extent(text, ui::Font{std::string(face), points});
+        if (size.x <= cx && size.y <= cy) break;
+    }
+    return points;
+}
+
+void PaintInkMeter(const INKMETERINFO& info, ui::Painter& painter, int cx, int cy) {
+    ui::OffscreenBitmap bitmap(cx, cy, info.crTransparent);
+    ui::Painter& p = bitmap.painter();
+    const InkStyleKind eKind = GetInkStyleKind(info.iStyle, info.nInkCount);
+    const int iLevel = GetDisplayedLevel(info);
+    const int iBand = eKind == INKKIND_NONE ? 0 : std::clamp(cy / 5, 8, 16);
+    const Rect rcBody{0, 0, cx, cy - iBand};
+    const Rect rcBand{0, cy - iBand, cx, cy};
+    const ColorRef ink = info.bEnable ? MeterColour(info) : CLR_DISABLED;
+    switch (eKind) {
+    case INKKIND_ONE:
+    case INKKIND_SINGLE:
+        DrawBar(p, rcBody, iLevel, 100, ink);
+        break;
+    case INKKIND_TANK: {
+        const int iScale = info.iFullScale > 0 ? info.iFullScale : 100;
+        DrawBar(p, rcBody, iLevel, iScale, ink);
+        DrawReserveLine(p, rcBody, info.iWarnMark, iScale);
+        break;
+    }
+    case INKKIND_PAIR:
+        DrawColumns(p, rcBody, info, std::max(info.iCurrent, 1), std::clamp(info.nInkCount, 2, 3));
+        break;
+    case INKKIND_SET:
+    case INKKIND_GROUP:
+        DrawColumns(p, rcBody, info, 1, std::clamp(info.nInkCount, 1, INKMETER_SLOTS));
+        break;
+    case INKKIND_ISOMETRIC:
+        DrawIsometric(p, info, rcBody, iLevel, ink);
+        break;
+    case INKKIND_NONE:
+        break;
+    }
+    if (eKind != INKKIND_NONE) DrawMarks(p, info, cx);
+    painter.image(Rect{0, 0, cx, cy}, bitmap.finish(info.bOpaque ? ui::CLR_NONE : info.crTransparent));
+    // Smoothed text edges would blend with the transparent colour and leave a fringe, so the
+    // text goes onto the result.
+    if (eKind != INKKIND_NONE && info.bEnable) DrawPercent(painter, rcBand, iLevel, eKind != INKKIND_ISOMETRIC);
+}
+
+const INKMETERINFO* GetInkMeterInfo(ui::Hwnd hWnd) {
+    if (!platform::equals_nocase(ui::get_class_name(hWnd), INKMETER_CLASS)) return nullptr;
+    return reinterpret_cast<const INKMETERINFO*>(ui::user_data(hWnd));
+}
+
+bool RegisterInkMeterClasses() {
+    if (!ui::register_window_class(INKMETER_CLASS, &InkMeterProc)) return false;
+    if (!ui::register_window_class(TRACKBAR_CLASS, &TrackBarProc)) {
+        ui::unregister_window_class(INKMETER_CLASS);
+        return false;
+    }
+    return true;
+}
+
+void UnregisterInkMeterClasses() {
+    ui::unregister_window_class(INKMETER_CLASS);
+    ui::unregister_window_class(TRACKBAR_CLASS);
+}
+
+}  // namespace vqr

@@ -1,0 +1,250 @@
+#include "status_window/ink_meter/ink_meter_info.h"
+
+#include <algorithm>
+
+namespace vqr {
+
+namespace {
+
+// Levels a clearing or a low-ink command sets.
+constexpr int LEVEL_EMPTY = 0;
+constexpr int LEVEL_LOW = 5;
+
+// Commands that leave the slots as they are rather than limiting them to 0-100.
+constexpr int kUnlimitedCommands[] = {2, 3, 8, 12, 16, 17, 24, 26, 27, -1};
+
+// Style ranges and their kind, searched in order; a pair/set/group row is refined by the count.
+struct StyleRow {
+    int iFirst;
+    int iLast;
+    InkStyleKind eKind;
+};
+constexpr StyleRow kStyleRows[] = {
+    {0, 3, INKKIND_ONE},    {19, 19, INKKIND_ONE},   {5, 8, INKKIND_GROUP},       {20, 20, INKKIND_GROUP},
+    {9, 12, INKKIND_SINGLE}, {13, 16, INKKIND_TANK},  {18, 18, INKKIND_TANK},      {21, 25, INKKIND_ISOMETRIC},
+    {-1, -1, INKKIND_NONE},
+};
+
+bool InList(const int* pList, int iValue) {
+    for (; *pList != -1; ++pList) {
+        if (*pList == iValue) return true;
+    }
+    return false;
+}
+
+// Five levels, or six when the meter shows seven inks.
+int CopyCount(const INKMETERINFO& info) { return info.nInkCount == 7 ? 6 : 5; }
+
+void TakeCountAndColour(INKMETERINFO& info, const int* pBlock) {
+    info.nInkCount = pBlock[INKBLOCK_COUNT];
+    info.iColour = pBlock[INKBLOCK_COLOUR];
+}
+
+void CopyLevels(INKMETERINFO& info, const int* pBlock, int nSlots) {
+    for (int n = 1; n <= nSlots; ++n) *info.Slot(n) = pBlock[n];
+}
+
+void FillLevels(INKMETERINFO& info, int nSlots, int iLevel) {
+    for (int n = 1; n <= nSlots; ++n) *info.Slot(n) = iLevel;
+}
+
+bool NeedsBlock(int iCommand, const INKMETERINFO& info) {
+    static constexpr int kNoBlock[] = {2, 3, 4, 8, 12, 16, 17, 24, 27, -1};
+    if (iCommand == 7) return GetInkStyleKind(7, info.nInkCount) == INKKIND_PAIR;
+    return !InList(kNoBlock, iCommand);
+}
+
+// The current slot's level from the block.
+bool TakeCurrentLevel(INKMETERINFO& info, const int* pBlock) {
+    int* pSlot = info.Slot(info.iCurrent);
+    if (pSlot == nullptr) return false;
+    *pSlot = pBlock[info.iCurrent];
+    return true;
+}
+
+bool Apply(INKMETERINFO& info, int iCommand, const int* pBlock) {
+    switch (iCommand) {
+    case 0:
+        TakeCountAndColour(info, pBlock);
+        *info.Slot(1) = LEVEL_EMPTY;
+        return true;
+    case 1:
+        *info.Slot(1) = pBlock[1];
+        return true;
+    case 2:
+        *info.Slot(1) = LEVEL_LOW;
+        return true;
+    case 3:
+        *info.Slot(1) = LEVEL_EMPTY;
+        return true;
+    case 4:
+        return true;
+    case 5:
+        TakeCountAndColour(info, pBlock);
+        FillLevels(info, 6, LEVEL_EMPTY);
+        return true;
+    case 6:
+        CopyLevels(info, pBlock, CopyCount(info));
+        return true;
+    case 7:
+        if (pBlock != nullptr) {
+            CopyLevels(info, pBlock, CopyCount(info));
+        } else {
+            FillLevels(info, CopyCount(info), LEVEL_LOW);
+        }
+        return true;
+    case 8:
+        FillLevels(info, CopyCount(info), LEVEL_EMPTY);
+        return true;
+    case 9:
+        // The count names the slot this meter shows.
+        if (info.Slot(pBlock[INKBLOCK_COUNT]) == nullptr) return false;
+        TakeCountAndColour(info, pBlock);
+        info.iCurrent = info.nInkCount;
+        *info.Slot(info.iCurrent) = LEVEL_EMPTY;
+        return true;
+    case 10:
+    case 11:
+        if (info.Slot(pBlock[INKBLOCK_COUNT]) == nullptr) return false;
+        info.nInkCount = info.iCurrent = pBlock[INKBLOCK_COUNT];
+        *info.Slot(info.iCurrent) = pBlock[info.iCurrent];
+        return true;
+    case 12:
+        if (info.Slot(info.nInkCount) == nullptr) return false;
+        *info.Slot(info.nInkCount) = LEVEL_EMPTY;
+        return true;
+    case 13:
+    case 21:
+        if (info.Slot(pBlock[INKBLOCK_CURRENT]) == nullptr) return false;
+        TakeCountAndColour(info, pBlock);
+        info.iCurrent = pBlock[INKBLOCK_CURRENT];
+        *info.Slot(info.iCurrent) = LEVEL_EMPTY;
+        info.iFullScale = pBlock[INKBLOCK_FULLSCALE];
+        info.iWarnMark = pBlock[INKBLOCK_MARK1];
+        info.iClickCommand = pBlock[INKBLOCK_MARK2];
+        return true;
+    case 14:
+    case 22:
+        return TakeCurrentLevel(info, pBlock);
+    case 15:
+    case 23:
+        if (!TakeCurrentLevel(info, pBlock)) return false;
+        info.iWarnMark = pBlock[INKBLOCK_MARK1];
+        return true;
+    case 16:
+        if (info.Slot(info.iCurrent) == nullptr) return false;
+        *info.Slot(info.iCurrent) = LEVEL_EMPTY;
+        return true;
+    case 17:
+        info.iWarnMark = 0;
+        return true;
+    case 18:
+    case 25:
+        if (!TakeCurrentLevel(info, pBlock)) return false;
+        info.aErrMark[0] = pBlock[INKBLOCK_MARK1];
+        info.aErrMark[1] = pBlock[INKBLOCK_MARK2];
+        return true;
+    case 19:
+        *info.Slot(1) = pBlock[1];
+        info.aErrMark[0] = pBlock[INKBLOCK_MARK1];
+        info.aErrMark[1] = pBlock[INKBLOCK_MARK2];
+        return true;
+    case 20:
+        CopyLevels(info, pBlock, INKMETER_SLOTS);
+        info.aErrMark[0] = pBlock[INKBLOCK_MARK1];
+        info.aErrMark[1] = pBlock[INKBLOCK_MARK2];
+        return true;
+    case 24:
+        info.iCurrent = 1;
+        return true;
+    case 26:
+        info.bOwnArea = 1;
+        info.iColourIndex = pBlock[INKBLOCK_COUNT];
+        return true;
+    case 27:
+        info.bOpaque = 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+int* INKMETERINFO::Slot(int n) { return n >= 1 && n <= INKMETER_SLOTS ? &aLevel[n - 1] : nullptr; }
+int INKMETERINFO::SlotLevel(int n) const { return n >= 1 && n <= INKMETER_SLOTS ? aLevel[n - 1] : 0; }
+
+void InitInkMeterPalette(INKMETERINFO& info) {
+    for (int i = 0; i < INKMETER_PALETTE; ++i) {
+        const auto v = static_cast<std::uint8_t>(i * 255 / INKMETER_PALETTE);
+        info.aPalette[i] = platform::ui::rgb(v, v, v);
+    }
+}
+
+InkStyleKind GetInkStyleKind(int iStyle, int nInkCount) {
+    for (const StyleRow* pRow = kStyleRows; pRow->iFirst != -1; ++pRow) {
+        if (iStyle < pRow->iFirst || iStyle > pRow->iLast) continue;
+        if (pRow->eKind != INKKIND_GROUP) return pRow->eKind;
+        if (nInkCount == 2 || nInkCount == 3) return INKKIND_PAIR;
+        if (nInkCount == 5 || nInkCount == 8) return INKKIND_SET;
+        return INKKIND_GROUP;
+    }
+    return INKKIND_NONE;
+}
+
+bool HasWarningMark(int iStyle) {
+    static constexpr int kStyles[] = {2, 7, 11, 15, 23, -1};
+    return InList(kStyles, iStyle);
+}
+
+bool HasErrorMark(int iStyle) {
+    static constexpr int kStyles[] = {3, 8, 12, 16, 24, -1};
+    return InList(kStyles, iStyle);
+}
+
+bool HasFurtherMark(int iStyle) { return (iStyle >= 18 && iStyle <= 20) || iStyle == 25; }
+
+bool ApplyInkMeterCommand(INKMETERINFO& info, int iCommand, const int* pBlock) {
+    if (iCommand < 0 || iCommand > INKMETER_LAST_STYLE) return false;
+    if (pBlock == nullptr && NeedsBlock(iCommand, info)) return false;
+    // Work on a copy so a refused command leaves the meter as it was.
+    INKMETERINFO next = info;
+    if (!Apply(next, iCommand, pBlock)) return false;
+    next.iStyle = iCommand;
+    next.bEnable = 1;
+    if (!InList(kUnlimitedCommands, iCommand)) {
+        for (int& iLevel : next.aLevel) iLevel = std::clamp(iLevel, 0, 100);
+    }
+    info = next;
+    return true;
+}
+
+int GetDisplayedLevel(const INKMETERINFO& info) {
+    switch (GetInkStyleKind(info.iStyle, info.nInkCount)) {
+    case INKKIND_ONE:
+        return info.SlotLevel(1);
+    case INKKIND_GROUP: {
+        int iLow = info.SlotLevel(2);
+        for (int n = 3; n <= std::min(info.nInkCount, INKMETER_SLOTS); ++n) iLow = std::min(iLow, info.SlotLevel(n));
+        return iLow;
+    }
+    case INKKIND_PAIR:
+        return std::min(info.SlotLevel(info.iCurrent), info.SlotLevel(info.iCurrent + 3));
+    case INKKIND_SET:
+        return std::min({info.SlotLevel(2), info.SlotLevel(3), info.SlotLevel(4), info.SlotLevel(5)});
+    case INKKIND_SINGLE:
+    case INKKIND_TANK:
+    case INKKIND_ISOMETRIC:
+        return info.SlotLevel(info.iCurrent);
+    case INKKIND_NONE:
+        break;
+    }
+    return -1;
+}
+
+void SetInkMeterEnabled(INKMETERINFO& info, bool bEnable) {
+    info.bEnable = bEnable ? 1 : 0;
+    if (!bEnable) std::fill(std::begin(info.aLevel), std::end(info.aLevel), 0);
+}
+
+}  // namespace vqr
