@@ -2,12 +2,14 @@
 
 #include "sim/install/install_command.h"
 #include "sim/printer/printer_command.h"
+#include "sim/progress/job_command.h"
 
 namespace vqr::platform::sim {
 namespace {
 
 constexpr Subcommand kSubcommands[] = {
     {"install", "lay down the virtual driver package and register its driver and printers", install_main},
+    {"job", "spool print jobs on a virtual printer, list or cancel them", vqr::platform::sim::progress::job_main},
     {"printer", "show or change a virtual printer's state: status, inks, channels, replies, faults", vqr::sim::printer::printer_main},
 };
 

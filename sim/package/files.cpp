@@ -16,6 +16,8 @@ constexpr PackageFile kFiles[] = {
     {"TWAPI_DLL", "lib/TWAPI.DLL", Destination::InstallDir, "TWAPI.DLL"},
     {"SAGENT_DLL", "lib/libvqrsim_sagent.so", Destination::DriverDir, "VQRSAGNT.DLL"},
     {"UTILITY_DLL", "lib/libvqrsim_utility.so", Destination::InstallDir, "VQRUTIL.DLL"},
+    {"PROGRESS_DLL", "lib/libvqrsim_progress.so", Destination::InstallDir, "vqrprog1.dll"},
+    {"PROGRESS_SVC", "bin/vqrprogsvc", Destination::InstallDir, "vqrprogsvc"},
 };
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "sim/progress/service_dispatcher.h"
+
+#include <cstring>
+#include <random>
+
+#include "platform/core/text.h"
+
+#include "progress/klma.h"
+
+namespace vqr::platform::sim::progress {
+namespace {
+
+// Buffers a client may send or ask for.
+constexpr std::size_t kMaxArray = 4096;
+constexpr std::size_t kMaxUnits = 260;
+
+rpc::ContextHandle new_context() {
+    std::random_device random;
+    rpc::ContextHandle h;
+    for (auto& b : h.uuid.wire) b = static_cast<std::uint8_t>(random());
+    h.uuid.wire[7] = static_cast<std::uint8_t>((h.uuid.wire[7] & 0x0F) | 0x40);  // version 4
+    return h;
+}
+
+std::string answer(const rpc::ContextHandle& h, std::int32_t result) {
+    rpc::NdrWriter w;
+    w.context(h);
+    w.u32(static_cast<std::uint32_t>(result));
+    return w.bytes();
+}
+
+}  // namespace
+
+std::optional<ServiceDispatcher::Context> ServiceDispatcher::find(std::uint64_t connection,
+                                                                  const rpc::ContextHandle& h) {
+    std::lock_guard lock(mutex_);
+    const auto it = contexts_.find(h.uuid.to_string());
+    if (it == contexts_.end() || it->second.connection != connection) return std::nullopt;
+    return it->second;
+}
+
+void ServiceDispatcher::store(const rpc::ContextHandle& h, const Context& c) {
+    std::lock_guard lock(mutex_);
+    contexts_[h.uuid.to_string()] = c;
+}
+
+void ServiceDispatcher::disconnected(std::uint64_t connection) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(contexts_, [&](const auto& entry) {
+        if (entry.second.connection != connection) return false;
+        engine_.close(entry.second.handle);
+        return true;
+    });
+}
+
+std::optional<std::string> ServiceDispatcher::call(std::uint64_t connection, std::uint16_t opnum,
+                                                   std::string_view stub) {
+    rpc::NdrReader in(stub);
+    if (opnum == klma_rpc::kLoad) {
+        // The printer and module names: this service follows every printer of its root.
+        in.wide_string(kMaxUnits);
+        in.wide_string(kMaxUnits);
+        if (!in.at_end()) return std::nullopt;
+        const rpc::ContextHandle h = new_context();
+        store(h, {connection, 0});
+        return answer(h, 1);
+    }
+    const rpc::ContextHandle h = in.context();
+    auto context = find(connection, h);
+    std::uint32_t job = 0;
+    switch (opnum) {
+    case klma_rpc::kFree:
+        if (!in.at_end() || !context) return std::nullopt;
+        engine_.close(context->handle);
+        {
+            std::lock_guard lock(mutex_);
+            contexts_.erase(h.uuid.to_string());
+        }
+        return answer({}, 1);
+    case klma_rpc::kOpen: {
+        const auto printer = in.wide_string(kMaxUnits);
+        in.wide_string(kMaxUnits);  // the port
+        in.u32();                   // the interface level
+        const std::uint32_t length = in.u32();
+        const std::string data = in.byte_array(kMaxArray);
+        if (!in.at_end() || !context || data.size() != length) return std::nullopt;
+        std::uint32_t winJobId = 0;
+        if (data.size() == 4) std::memcpy(&winJobId, data.data(), 4);
+        const std::uint32_t handle = engine_.open(utf16_to_utf8(printer), winJobId);
+        if (handle != 0) {
+            engine_.close(context->handle);
+            store(h, {connection, handle});
+        }
+        return answer(h, static_cast<std::int32_t>(handle));
+    }
+    case klma_rpc::kClose:
+    case klma_rpc::kTest:
+    case klma_rpc::kGetCurrentJob: {
+        if (!in.at_end() || !context) return std::nullopt;
+        if (opnum == klma_rpc::kTest) return answer(h, engine_.test(context->handle));
+        if (opnum == klma_rpc::kGetCurrentJob)
+            return answer(h, static_cast<std::int32_t>(engine_.current_job(context->handle)));
+        const std::int32_t closed = engine_.close(context->handle);
+        store(h, {connection, 0});
+        return answer(h, closed);
+    }
+    case klma_rpc::kTestJob:
+    case klma_rpc::kStartProgress:
+    case klma_rpc::kEndProgress:
+        job = in.u32();
+        if (!in.at_end() || !context) return std::nullopt;
+        return answer(h, engine_.test_job(context->handle, job));
+    case klma_rpc::kSetJobInfo: {
+        job = in.u32();
+        const std::uint32_t type = in.u32();
+        const std::uint32_t length = in.u32();
+        const std::string data = in.byte_array(kMaxArray);
+        if (!in.at_end() || !context || data.size() != length) return std::nullopt;
+        return answer(h, engine_.set_job_info(context->handle, job, type, data.data(),
+                                              static_cast<std::uint32_t>(data.size())));
+    }
+    case klma_rpc::kGetJobInfo: {
+        job = in.u32();
+        const std::uint32_t type = in.u32();
+        const std::uint32_t size = in.u32();
+        std::string buffer = in.byte_array(kMaxArray);
+        std::uint32_t needed = in.u32();
+        if (!in.at_end() || !context || buffer.size() != size) return std::nullopt;
+        const std::int32_t result = engine_.get_job_info(context->handle, job, type, buffer.data(), size, &needed);
+        rpc::NdrWriter out;
+        out.context(h);
+        out.byte_array(buffer);
+        out.u32(needed);
+        out.u32(static_cast<std::uint32_t>(result));
+        return out.bytes();
+    }
+    default:
+        // Procedures of the interface that no client here calls.
+        return std::nullopt;
+    }
+}
+
+}  // namespace vqr::platform::sim::progress
