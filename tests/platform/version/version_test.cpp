@@ -60,7 +60,7 @@ TEST(VersionInfo, TruncatedAndDamagedFilesNeverCrash) {
 }
 
 // A minimal ELF file with the section headers [null, .shstrtab, .note.vqr.version].
-struct ElfSpec {
+struct ElfLayout {
     bool is64 = true;
     bool big = false;
     std::string notes;
@@ -92,22 +92,22 @@ private:
     bool big_;
 };
 
-std::string build_elf(const ElfSpec& spec) {
-    const Writer w(spec.big);
-    const std::size_t ehsize = spec.is64 ? 64 : 52;
-    const std::size_t shentsize = spec.is64 ? 64 : 40;
-    const std::size_t aw = spec.is64 ? 8 : 4;
+std::string build_elf(const ElfLayout& layout) {
+    const Writer w(layout.big);
+    const std::size_t ehsize = layout.is64 ? 64 : 52;
+    const std::size_t shentsize = layout.is64 ? 64 : 40;
+    const std::size_t aw = layout.is64 ? 8 : 4;
     std::string out(ehsize, '\0');
     out.replace(0, 4, "\x7f" "ELF");
-    out[4] = spec.is64 ? 2 : 1;
-    out[5] = spec.big ? 2 : 1;
+    out[4] = layout.is64 ? 2 : 1;
+    out[5] = layout.big ? 2 : 1;
     out[6] = 1;
     const std::string strtab = std::string("\0.shstrtab\0.note.vqr.version\0", 29);
     const std::size_t strtabAt = out.size();
     out += strtab;
     out.resize((out.size() + 3) / 4 * 4, '\0');
     const std::size_t notesAt = out.size();
-    out += spec.notes;
+    out += layout.notes;
     const std::size_t shoff = out.size();
     const auto section = [&](std::size_t i, std::uint32_t name, std::uint32_t type, std::uint64_t offset,
                              std::uint64_t size, std::uint32_t link) {
@@ -115,18 +115,18 @@ std::string build_elf(const ElfSpec& spec) {
         out.resize(at + shentsize, '\0');
         w.put(out, at, name, 4);
         w.put(out, at + 4, type, 4);
-        w.put(out, at + (spec.is64 ? 24 : 16), offset, aw);
-        w.put(out, at + (spec.is64 ? 32 : 20), size, aw);
-        w.put(out, at + (spec.is64 ? 40 : 24), link, 4);
-        w.put(out, at + (spec.is64 ? 48 : 32), 4, aw);
+        w.put(out, at + (layout.is64 ? 24 : 16), offset, aw);
+        w.put(out, at + (layout.is64 ? 32 : 20), size, aw);
+        w.put(out, at + (layout.is64 ? 40 : 24), link, 4);
+        w.put(out, at + (layout.is64 ? 48 : 32), 4, aw);
     };
-    section(0, 0, 0, 0, spec.extendedCount ? 3 : 0, 0);
+    section(0, 0, 0, 0, layout.extendedCount ? 3 : 0, 0);
     section(1, 1, 3, strtabAt, strtab.size(), 0);
-    section(2, 11, 7, notesAt, spec.notes.size(), 0);
-    w.put(out, spec.is64 ? 0x28 : 0x20, shoff, aw);
-    w.put(out, spec.is64 ? 0x3A : 0x2E, shentsize, 2);
-    w.put(out, spec.is64 ? 0x3C : 0x30, spec.extendedCount ? 0 : 3, 2);
-    w.put(out, spec.is64 ? 0x3E : 0x32, 1, 2);
+    section(2, 11, 7, notesAt, layout.notes.size(), 0);
+    w.put(out, layout.is64 ? 0x28 : 0x20, shoff, aw);
+    w.put(out, layout.is64 ? 0x3A : 0x2E, shentsize, 2);
+    w.put(out, layout.is64 ? 0x3C : 0x30, layout.extendedCount ? 0 : 3, 2);
+    w.put(out, layout.is64 ? 0x3E : 0x32, 1, 2);
     return out;
 }
 
