@@ -1,6 +1,10 @@
 #pragma once
 // LibraryState: the library's one process-wide state object.
+#include <memory>
+
 #include "monitor_api/base_info.h"
+#include "monitor_api/monitor_buffer.h"
+#include "monitor_api/status_report.h"
 
 namespace vqr {
 
@@ -11,6 +15,22 @@ public:
 
     CBaseInfo& BaseInfo() { return m_cBaseInfo; }
     bool IsNTPlatform() const { return m_bNTPlatform != 0; }
+
+    // Real status number of the last status answer that was allowed to pop up (-1 none yet); it
+    // survives sessions for the life of the process.
+    int m_iLastRealStatusNo = -1;
+    // Model settings the status window export fills from the data file.
+    int m_iInkColorNum = 4;
+    int m_iSetupUtility = 0;
+    int m_iLanguage = 0;
+    int m_iSendResetCommand = 0;
+    int m_iCommErrDisableTime = 0;
+    int m_iMaintenanceTankNum = 0;
+    int m_iInkTankViewCtrl = 0;
+    // The open monitoring session, or none.
+    std::unique_ptr<MonitorBuffer> m_pMonitorBuffer;
+    // What the last PrGetStatus that answered a status classified, for hosts that show it.
+    StatusReport m_LastStatusReport;
 
 private:
     int m_bNTPlatform;

@@ -8,6 +8,7 @@
 #include "foundation/trace/trace_log.h"
 #include "monitor_api/export.h"
 #include "monitor_api/export_args.h"
+#include "monitor_api/export_guard.h"
 #include "monitor_api/library_state.h"
 #include "platform/profile/profile.h"
 
@@ -49,10 +50,8 @@ int SetRegDefaultValue(const std::string& strPrinter, const std::string& strDriv
 
 VQR_EXPORT int PrSetRegDefaultValue(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
                                     const char16_t* pszModelId, const char16_t* pszDataFile) {
-    try {
+    return vqr::GuardExport(1, [&] {
         return vqr::SetRegDefaultValue(vqr::ArgText(pszPrinter), vqr::ArgText(pszDriver), vqr::ArgText(pszPort),
                                        vqr::ArgText(pszModelId), vqr::ArgText(pszDataFile));
-    } catch (...) {
-        return 1;
-    }
+    });
 }

@@ -1,6 +1,7 @@
 // The virtual printer link library: the twelve link entry points, answering from the printer
 // states under the root (re-read on every call, so a change made with `vqrsim printer` is seen
 // at the next call).
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -70,18 +71,26 @@ std::optional<Bound> bound(int handle) {
     return Bound{std::move(*channel), std::move(*state)};
 }
 
+// Every binding in the process shares this library; channels close with the last release,
+// so one user's release never cuts another user's open channel.
+std::atomic<int> g_initializations{0};
+
 }  // namespace
 
 extern "C" {
 
 int TWInitialize() {
     if (auto r = apply_library_fault("TWInitialize")) return *r;
+    ++g_initializations;
     return 0;
 }
 
 int TWRelease() {
     if (auto r = apply_library_fault("TWRelease")) return *r;
-    channels().close_all();
+    int current = g_initializations.load();
+    while (current > 0 && !g_initializations.compare_exchange_weak(current, current - 1)) {
+    }
+    if (current <= 1) channels().close_all();
     return 0;
 }
 

@@ -1,0 +1,96 @@
+// One PrGetStatus round trip against the virtual printer (link library read, classification,
+// registry hand-off, notify lookup), and the registry hand-off alone, as a polling host pays them.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monitor_api/status_handoff.h"
+#include "platform/core/text.h"
+#include "platform/module/module.h"
+#include "platform/process/process.h"
+
+namespace {
+
+constexpr const char* kPrinter = "VQR Inkjet 1";
+
+// A private root with the virtual driver package installed by vqrsim; removed at exit.
+class BenchRoot {
+public:
+    BenchRoot() {
+        std::string dir = (std::filesystem::temp_directory_path() / "vqr-session-bench-XXXXXX").string();
+        if (::mkdtemp(dir.data()) == nullptr) throw std::runtime_error("no temporary root");
+        root_ = dir;
+        ::setenv("VQR_ROOT", dir.c_str(), 1);
+        const std::string command = "\"" VQR_BIN_DIR "/vqrsim\" --root \"" + dir + "\" install";
+        auto process = vqr::platform::Process::start(command);
+        if (!process || !process->wait(vqr::platform::kInfinite) || process->exit_code() != 0)
+            throw std::runtime_error("vqrsim install failed");
+    }
+    ~BenchRoot() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    std::filesystem::path install_dir() const { return root_ / "opt" / "vqr3"; }
+
+private:
+    std::filesystem::path root_;
+};
+
+BenchRoot& Root() {
+    static BenchRoot root;
+    return root;
+}
+
+void BM_PrGetStatusRoundTrip(benchmark::State& state) {
+    const auto library = vqr::platform::Module::load((Root().install_dir() / "libvqrmon.so").string());
+    if (!library) return state.SkipWithError("libvqrmon.so does not load");
+    const auto start = library->function<int(std::uint32_t, const char16_t*, const char16_t*, const char16_t*,
+                                             const char16_t*, const char16_t*, const char16_t*, const void*)>(
+        "PrMonitoringStart");
+    const auto getChannel = library->function<int(std::uint32_t*)>("PrGetChannel");
+    const auto getStatus = library->function<int(int, int*, int*, int*, int*, int*)>("PrGetStatus");
+    const auto end = library->function<int()>("PrMonitoringEnd");
+    std::uint32_t channel = 0;
+    if (start(0, u"VQR Inkjet 1", u"VQR Inkjet Series", u"USB001", u"VQR-IJ100", nullptr, nullptr, nullptr) != 0 ||
+        getChannel(&channel) != 0)
+        return state.SkipWithError("the session does not open");
+    int popup = 0, sound = 0, printing = 0, real = 0, simple = 0;
+    for (auto _ : state) {
+        const int result = getStatus(1, &popup, &sound, &printing, &real, &simple);
+        if (result != 1 || real != 1) {
+            state.SkipWithError("PrGetStatus does not answer the printer's status");
+            break;
+        }
+    }
+    end();
+}
+BENCHMARK(BM_PrGetStatusRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_RegistryHandOff(benchmark::State& state) {
+    Root();
+    // The printer's target key exists once the library has seen the printer.
+    const auto library = vqr::platform::Module::load((Root().install_dir() / "libvqrmon.so").string());
+    const auto release = library ? library->function<int(const char16_t*, const char16_t*, const char16_t*,
+                                                          const char16_t*)>("PrReleaseRegistry")
+                                 : nullptr;
+    if (release == nullptr || release(u"VQR Inkjet 1", u"VQR Inkjet Series", u"USB001", u"VQR-IJ100") != 0)
+        return state.SkipWithError("no target key");
+    const std::vector<std::uint8_t> reply(33, 0x42);
+    for (auto _ : state) {
+        if (vqr::SetStatusToRegistry(kPrinter, "", reply.data(), static_cast<int>(reply.size()), 0x10000005) != 0) {
+            state.SkipWithError("the hand-off is not written");
+            break;
+        }
+        vqr::SetComStatus(kPrinter, "", vqr::COMSTATUS_NEW_REPLY);
+    }
+}
+BENCHMARK(BM_RegistryHandOff)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

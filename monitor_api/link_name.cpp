@@ -1,0 +1,14 @@
+#include "monitor_api/link_name.h"
+
+#include "link/twapi.h"
+#include "platform/core/text.h"
+
+namespace vqr {
+
+LinkName GetLinkName(const CBaseInfo& cBaseInfo) {
+    if (cBaseInfo.GetPrinterName().empty())
+        return {TW_NAME_PORT, platform::utf8_to_utf16(cBaseInfo.GetPortName())};
+    return {TW_NAME_PRINTER, platform::utf8_to_utf16(cBaseInfo.GetPrinterName())};
+}
+
+}  // namespace vqr

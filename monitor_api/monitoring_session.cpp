@@ -1,0 +1,182 @@
+// The monitoring session exports: PrReleaseRegistry, PrMonitoringStart, PrGetChannel,
+// PrCheckModelID and PrMonitoringEnd.
+#include <cstdint>
+#include <optional>
+
+#include "foundation/trace/trace_log.h"
+#include "link/tw_api.h"
+#include "link/tw_api_channel.h"
+#include "monitor_api/export.h"
+#include "monitor_api/export_args.h"
+#include "monitor_api/export_guard.h"
+#include "monitor_api/library_state.h"
+#include "monitor_api/link_name.h"
+#include "monitor_api/print_job_block.h"
+#include "platform/core/text.h"
+
+namespace vqr {
+
+namespace {
+
+int ReleaseRegistry(const std::string& strPrinter, const std::string& strDriver, const std::string& strPort,
+                    const std::string& strModelId) {
+    TraceScope cTrace("PrReleaseRegistry()");
+    TraceWrite(cTrace, "Printer = %s, Driver = %s, Port = %s, ModelID = %s\n", strPrinter.c_str(), strDriver.c_str(),
+               strPort.c_str(), strModelId.c_str());
+    const int iState =
+        GetLibraryState().BaseInfo().SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, {}, {}, nullptr);
+    const int iResult = iState < 0 ? 1 : 0;
+    TraceWrite(cTrace, "PrReleaseRegistry : Result : %d\n", iResult);
+    return iResult;
+}
+
+int MonitoringStart(std::uint32_t hMonWnd, const std::string& strPrinter, const std::string& strDriver,
+                    const std::string& strPort, const std::string& strModelId, const std::string& strDataFile,
+                    const std::string& strResource, const void* pJobBlock) {
+    TraceScope cTrace("PrMonitoringStart()");
+    TraceWrite(cTrace, "hMonWnd = %#x, Printer = %s, Driver = %s, Port = %s, ModelID = %s, DataFile = %s, Res = %s\n",
+               hMonWnd, strPrinter.c_str(), strDriver.c_str(), strPort.c_str(), strModelId.c_str(),
+               strDataFile.c_str(), strResource.c_str());
+    LibraryState& cState = GetLibraryState();
+    const int iState = cState.BaseInfo().SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, strDataFile,
+                                                               strResource, nullptr);
+    // A job printed to a file is never monitored: no session is opened for it.
+    if (const std::optional<std::uint32_t> dwJobId = ReadPrintToFileJob(pJobBlock)) {
+        TraceWrite(cTrace, "JobID : %08x\n", *dwJobId);
+        return 1;
+    }
+    CTwApi cTwApi;
+    if (!cTwApi.IsEnable()) {
+        TraceWrite(cTrace, "PrMonitoringStart : error : twapi is disable\n");
+        return 1;
+    }
+    // Keeps the link library loaded across the session's calls until PrMonitoringEnd.
+    cTwApi.AddRef();
+    if (iState < 0) return 1;
+    if (cState.m_pMonitorBuffer != nullptr) {
+        TraceWrite(cTrace, "PrMonitoringStart : session already open\n");
+        return 0;
+    }
+    cState.m_pMonitorBuffer = std::make_unique<MonitorBuffer>();
+    cState.m_pMonitorBuffer->m_hMonWnd = hMonWnd;
+    TraceWrite(cTrace, "PrMonitoringStart : Result : 0\n");
+    return 0;
+}
+
+int GetChannel(std::uint32_t* pdwChannel) {
+    TraceScope cTrace("PrGetChannel()");
+    if (pdwChannel != nullptr) *pdwChannel = 0;
+    LibraryState& cState = GetLibraryState();
+    if (cState.m_pMonitorBuffer == nullptr) {
+        TraceWrite(cTrace, "PrGetChannel : error : NULL == pMonitorBuffer\n");
+        return 1;
+    }
+    const CBaseInfo& cBaseInfo = cState.BaseInfo();
+    if (cBaseInfo.IsEnablePrnInfo() < 0) {
+        TraceWrite(cTrace, "PrGetChannel : error : printerinfo is disable\n");
+        return 1;
+    }
+    const LinkName name = GetLinkName(cBaseInfo);
+    CTwApiChannel cChannel(name.m_iNameKind, name.m_strName.c_str(), 0, 0);
+    if (!cChannel.IsEnable()) {
+        TraceWrite(cTrace, "PrGetChannel : error : twapi is disable\n");
+        return 1;
+    }
+    if (!cChannel.HasName()) {
+        TraceWrite(cTrace, "PrGetChannel : error : channel is disable\n");
+        return 1;
+    }
+    const std::uint32_t dwStatusChannelNo = cChannel.ChooseStatusChannel(&CTwApiChannel::EnumStatusChannel);
+    TraceWrite(cTrace, "PrGetChannel : dwStatusChannelNo = 0x%x\n", dwStatusChannelNo);
+    if (dwStatusChannelNo == 0) {
+        TraceWrite(cTrace, "PrGetChannel : error : 0 == dwStatusChannelNo\n");
+        return 1;
+    }
+    if (pdwChannel != nullptr) *pdwChannel = dwStatusChannelNo;
+    const int hChannel = cChannel.OpenChannel();
+    if (hChannel <= 0) {
+        TraceWrite(cTrace, "PrGetChannel : error : 0 >= (int)dwStatusChannelHandle\n");
+        return 1;
+    }
+    MonitorBuffer& cBuffer = *cState.m_pMonitorBuffer;
+    // A channel opened by an earlier call of this session is closed, not left open behind it.
+    if (cBuffer.m_hStatusChannel > 0) cChannel.TWCloseChannel(cBuffer.m_hStatusChannel);
+    cBuffer.m_dwStatusChannel = dwStatusChannelNo;
+    cBuffer.m_wChannelMode = static_cast<std::uint16_t>(cChannel.GetSelectedMode());
+    cBuffer.m_hStatusChannel = hChannel;
+    TraceWrite(cTrace, "dwChan = 0x%x, hChan = %d, Mode = 0x%04x\n", dwStatusChannelNo, hChannel,
+               cBuffer.m_wChannelMode);
+    return 0;
+}
+
+int CheckModelID() {
+    TraceScope cTrace("PrCheckModelID()");
+    LibraryState& cState = GetLibraryState();
+    if (cState.m_pMonitorBuffer == nullptr) {
+        TraceWrite(cTrace, "PrCheckModelID : error : NULL == pMonitorBuffer\n");
+        return 0;
+    }
+    const CBaseInfo& cBaseInfo = cState.BaseInfo();
+    if (cBaseInfo.IsEnablePrnInfo() < 0) {
+        TraceWrite(cTrace, "PrCheckModelID : error : 0 > pBaseInfo->IsEnablePrnInfo()\n");
+        return 0;
+    }
+    CTwApi cTwApi;
+    if (!cTwApi.IsEnable()) return 0;
+    const LinkName name = GetLinkName(cBaseInfo);
+    const std::optional<std::string> strModel =
+        GetReportedModel(cTwApi.TWGetDeviceID(name.m_iNameKind, name.m_strName.c_str()));
+    if (!strModel) return 0;
+    const int iResult = platform::equals_nocase(*strModel, cBaseInfo.GetModelID()) ? 1 : 2;
+    TraceWrite(cTrace, "Model = %s, ModelID = %s, Result = %d\n", strModel->c_str(), cBaseInfo.GetModelID().c_str(),
+               iResult);
+    return iResult;
+}
+
+int MonitoringEnd() {
+    TraceScope cTrace("PrMonitoringEnd()");
+    CTwApi cTwApi;
+    if (!cTwApi.IsEnable()) return 1;
+    cTwApi.Release();
+    LibraryState& cState = GetLibraryState();
+    if (cState.m_pMonitorBuffer != nullptr) {
+        if (cState.m_pMonitorBuffer->m_hStatusChannel > 0) cTwApi.TWCloseChannel(cState.m_pMonitorBuffer->m_hStatusChannel);
+        cState.m_pMonitorBuffer.reset();
+    }
+    TraceWrite(cTrace, "PrMonitoringEnd : Result : 0\n");
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace vqr
+
+VQR_EXPORT int PrReleaseRegistry(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+                                 const char16_t* pszModelId) {
+    return vqr::GuardExport(1, [&] {
+        return vqr::ReleaseRegistry(vqr::ArgText(pszPrinter), vqr::ArgText(pszDriver), vqr::ArgText(pszPort),
+                                    vqr::ArgText(pszModelId));
+    });
+}
+
+VQR_EXPORT int PrMonitoringStart(std::uint32_t hMonWnd, const char16_t* pszPrinter, const char16_t* pszDriver,
+                                 const char16_t* pszPort, const char16_t* pszModelId, const char16_t* pszDataFile,
+                                 const char16_t* pszResource, const void* pJobBlock) {
+    return vqr::GuardExport(1, [&] {
+        return vqr::MonitoringStart(hMonWnd, vqr::ArgText(pszPrinter), vqr::ArgText(pszDriver), vqr::ArgText(pszPort),
+                                    vqr::ArgText(pszModelId), vqr::ArgText(pszDataFile), vqr::ArgText(pszResource),
+                                    pJobBlock);
+    });
+}
+
+VQR_EXPORT int PrGetChannel(std::uint32_t* pdwChannel) {
+    return vqr::GuardExport(1, [&] { return vqr::GetChannel(pdwChannel); });
+}
+
+VQR_EXPORT int PrCheckModelID() {
+    return vqr::GuardExport(0, [] { return vqr::CheckModelID(); });
+}
+
+VQR_EXPORT int PrMonitoringEnd() {
+    return vqr::GuardExport(1, [] { return vqr::MonitoringEnd(); });
+}

@@ -1,0 +1,74 @@
+// PrGetTimerValue: the polling interval of the session's printer, in the unit it is stored in.
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "foundation/profile/install_profile.h"
+#include "foundation/trace/trace_log.h"
+#include "link/tw_api_channel.h"
+#include "monitor_api/export.h"
+#include "monitor_api/export_guard.h"
+#include "monitor_api/library_state.h"
+#include "platform/core/text.h"
+#include "platform/resource/module.h"
+
+namespace vqr {
+
+namespace {
+
+// String resource with the default interval when the driver configures none.
+constexpr int IDS_DEFAULT_MONITORING_TIMER = 1340;
+
+// The decimal number that starts the text before the first ","; 0 when there is none.
+int LeadingNumber(std::string_view strText) {
+    const std::string_view strField = platform::trim(strText.substr(0, strText.find(',')));
+    int iValue = 0;
+    const std::from_chars_result result = std::from_chars(strField.data(), strField.data() + strField.size(), iValue);
+    return result.ec == std::errc() ? iValue : 0;
+}
+
+int GetTimerValue(std::uint32_t dwChannel, int* pbNetwork) {
+    TraceScope cTrace("PrGetTimerValue()");
+    TraceWrite(cTrace, "Channel = 0x%x\n", dwChannel);
+    LibraryState& cState = GetLibraryState();
+    const CBaseInfo& cBaseInfo = cState.BaseInfo();
+    if (cBaseInfo.IsEnablePrnInfo() < 0 || cState.m_pMonitorBuffer == nullptr) return -1;
+
+    std::uint16_t wMode = cState.m_pMonitorBuffer->m_wChannelMode;
+    bool bSelectedHere = false;
+    if (wMode == 0 && dwChannel != 0) {
+        const std::u16string strName = platform::utf8_to_utf16(cBaseInfo.GetPrinterName());
+        const CTwApiChannel cChannel(TW_NAME_PRINTER, strName.c_str(), dwChannel, TW_MODE_STATUS);
+        if (!cChannel.IsEnable() || cChannel.GetSelectedChannel() == 0) return -1;
+        wMode = static_cast<std::uint16_t>(cChannel.GetSelectedMode());
+        bSelectedHere = true;
+    }
+    const bool bNetwork = (wMode & TW_MODE_NETWORK) != 0;
+    // A null flag pointer is not written through.
+    if (pbNetwork != nullptr) *pbNetwork = bNetwork ? 1 : 0;
+    const std::string strText = GetDriverValue(cBaseInfo.GetDriverName(), cBaseInfo.GetPrinterName(),
+                                               bNetwork ? "NetworkMonitoringTimer" : "LocalMonitoringTimer");
+    TraceWrite(cTrace, "Network = %d, Timer = %s\n", bNetwork ? 1 : 0, strText.c_str());
+    if (!strText.empty()) {
+        const int iTimer = LeadingNumber(strText);
+        return iTimer != 0 ? iTimer : -1;
+    }
+    const std::filesystem::path resource(cBaseInfo.GetResourceModule());
+    if (!resource.is_absolute()) return -1;
+    const platform::res::ResourceModule cResource(resource);
+    if (!cResource.is_loaded()) return -1;
+    int iTimer = LeadingNumber(cResource.string(IDS_DEFAULT_MONITORING_TIMER));
+    // A network printer found through the argument is polled less often by default.
+    if (bSelectedHere && bNetwork) iTimer *= 3;
+    TraceWrite(cTrace, "Default Timer = %d\n", iTimer);
+    return iTimer;
+}
+
+}  // namespace
+
+}  // namespace vqr
+
+VQR_EXPORT int PrGetTimerValue(std::uint32_t dwChannel, int* pbNetwork) {
+    return vqr::GuardExport(-1, [&] { return vqr::GetTimerValue(dwChannel, pbNetwork); });
+}

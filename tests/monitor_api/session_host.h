@@ -1,0 +1,58 @@
+#pragma once
+// A test host: the virtual driver package installed by `vqrsim install` into the test's root and
+// libvqrmon.so loaded from its install directory by path, with the exports a host calls.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "foundation/config/registry_key.h"
+#include "platform/module/module.h"
+#include "sim/printer/printer_state.h"
+
+namespace vqr::test {
+
+inline constexpr const char* kPrinter1 = "VQR Inkjet 1";
+inline constexpr const char* kPort1 = "USB001";
+inline constexpr const char* kModel = "VQR-IJ100";
+
+struct StatusAnswer {
+    int result = -2;
+    int popup = -2, sound = -2, printing = -2, real = -2, simple = -2;
+};
+
+class SessionHost : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Changes the virtual printer between calls.
+    static void SetPrinter(const std::function<void(sim::printer::PrinterState&)>& change,
+                           const char* name = kPrinter1);
+
+    int Start(const char* printer = kPrinter1, const void* jobBlock = nullptr);
+    StatusAnswer GetStatus(int enableGetStatusErr = 1);
+    // Start, PrGetChannel: the channel found.
+    std::uint32_t Open();
+
+    // The printer's target key, full access.
+    static RegistryKey Target(const char* printer = kPrinter1);
+
+    std::optional<platform::Module> library_;
+    int (*start_)(std::uint32_t, const char16_t*, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
+                  const char16_t*, const void*) = nullptr;
+    int (*getChannel_)(std::uint32_t*) = nullptr;
+    int (*checkModel_)() = nullptr;
+    int (*timer_)(std::uint32_t, int*) = nullptr;
+    int (*getStatus_)(int, int*, int*, int*, int*, int*) = nullptr;
+    int (*end_)() = nullptr;
+    int (*release_)(const char16_t*, const char16_t*, const char16_t*, const char16_t*) = nullptr;
+    int (*lastText_)(char16_t*, int, char16_t*, int) = nullptr;
+    int (*lastInk_)(int, int*, int*, char16_t*, int) = nullptr;
+    int (*status1_)(const char*, std::uint8_t**) = nullptr;
+    int (*status2_)(const char16_t*, std::uint8_t**, std::uint8_t*) = nullptr;
+    void (*releaseStatus_)(std::uint8_t*) = nullptr;
+};
+
+}  // namespace vqr::test
