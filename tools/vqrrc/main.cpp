@@ -1,7 +1,9 @@
 // vqrrc: compiles a resource source into the C source of a resource module.
-//   vqrrc [-D NAME=VALUE]... -o OUTPUT.c [--depfile FILE.d] SOURCE.rc
+//   vqrrc [-D NAME=VALUE]... [-I FILE_DIR]... -o OUTPUT.c [--depfile FILE.d] SOURCE.rc
+// -I names a folder searched for pictures, sounds and data files not found next to their source.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: vqrrc [-D NAME=VALUE]... -o OUTPUT.c [--depfile FILE.d] SOURCE.rc\n", stderr);
+    std::fputs("usage: vqrrc [-D NAME=VALUE]... [-I FILE_DIR]... -o OUTPUT.c [--depfile FILE.d] SOURCE.rc\n", stderr);
     return 2;
 }
 
@@ -22,6 +24,7 @@ int usage() {
 int main(int argc, char** argv) {
     using namespace vqr::platform;
     std::vector<std::string> defines;
+    std::vector<std::filesystem::path> file_dirs;
     std::string output, dep, source;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -30,6 +33,8 @@ int main(int argc, char** argv) {
             defines.push_back(arg.substr(2));
         } else if (arg == "-D" && has_value) {
             defines.push_back(argv[++i]);
+        } else if (arg == "-I" && has_value) {
+            file_dirs.emplace_back(argv[++i]);
         } else if (arg == "-o" && has_value) {
             output = argv[++i];
         } else if (arg == "--depfile" && has_value) {
@@ -42,7 +47,7 @@ int main(int argc, char** argv) {
     }
     if (output.empty() || source.empty()) return usage();
     try {
-        const rc::CompileOutput compiled = rc::compile_rc(source, defines);
+        const rc::CompileOutput compiled = rc::compile_rc(source, defines, file_dirs);
         if (!write_file(output, rc::c_source(compiled.blob)) ||
             (!dep.empty() && !write_file(dep, rc::depfile(output, compiled.inputs)))) {
             std::fprintf(stderr, "vqrrc: error: cannot write %s\n", output.c_str());

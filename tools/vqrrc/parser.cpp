@@ -227,7 +227,12 @@ void Parser::define_assignment(const std::string& assignment) {
 
 std::string Parser::read_input(const Token& at, const std::string& name, fs::path* resolved) {
     fs::path path(name);
-    if (path.is_relative()) path = stream_->dir / path;
+    if (path.is_relative()) {
+        path = stream_->dir / name;
+        for (auto dir = file_dirs_.begin(); !file_exists(path) && dir != file_dirs_.end(); ++dir) {
+            if (file_exists(*dir / name)) path = *dir / name;
+        }
+    }
     std::error_code ec;
     if (name.empty() || !file_exists(path)) fail(at, "cannot find file '%s'", name.c_str());
     if (fs::file_size(path, ec) > kMaxInputSize || ec) fail(at, "file '%s' is too large", name.c_str());
@@ -349,14 +354,16 @@ void Parser::add(ResourceType type, std::uint32_t id, std::string data, const To
     entries_.push_back({type, id, std::move(data)});
 }
 
-CompileOutput compile_rc(const fs::path& source, const std::vector<std::string>& defines) {
+CompileOutput compile_rc(const fs::path& source, const std::vector<std::string>& defines, const std::vector<fs::path>& file_dirs) {
     const auto text = file_exists(source) ? read_file(source) : std::nullopt;
     if (!text) throw CompileError(format("%s: error: cannot read the source file", source.c_str()));
-    return compile_rc_text(*text, source, defines);
+    return compile_rc_text(*text, source, defines, file_dirs);
 }
 
-CompileOutput compile_rc_text(std::string_view text, const fs::path& source, const std::vector<std::string>& defines) {
+CompileOutput compile_rc_text(std::string_view text, const fs::path& source, const std::vector<std::string>& defines,
+                              const std::vector<fs::path>& file_dirs) {
     Parser parser;
+    for (const fs::path& dir : file_dirs) parser.add_file_dir(dir);
     for (const std::string& d : defines) parser.define_assignment(d);
     parser.parse_source(text, source.string(), source.parent_path(), 0);
     return parser.finish();

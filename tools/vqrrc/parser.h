@@ -18,6 +18,8 @@ class Parser {
 public:
     Parser();
     void define_assignment(const std::string& assignment);
+    // A folder searched for files not found next to the source that names them.
+    void add_file_dir(const std::filesystem::path& dir) { file_dirs_.push_back(dir); }
     // Parses one source text; files it names are relative to `dir`.
     void parse_source(std::string_view source, const std::string& shown_name, const std::filesystem::path& dir,
                       int depth);
@@ -26,6 +28,7 @@ public:
     struct ControlKind;  // one dialog control statement form (parse_dialog.cpp)
 
 private:
+    std::vector<std::filesystem::path> file_dirs_;
     struct Define {
         bool is_string = false;
         std::int64_t number = 0;

@@ -48,6 +48,33 @@ TEST(Vqrrc, WritesModuleSourceAndDependencies) {
     EXPECT_EQ(read_file(out.string() + ".d").value_or(""), expected_deps);
 }
 
+// Files not found next to their source come from the -I folders, searched in order; the
+// dependency file names the file that was used.
+TEST(Vqrrc, FileFoldersServeFilesMissingBesideTheSource) {
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8);
+    fs::create_directories(test::test_root() / "first");
+    fs::create_directories(test::test_root() / "second");
+    write_source("first/a.png", png + "first");
+    write_source("second/a.png", png + "second");
+    write_source("second/b.png", png + "second b");
+    write_source("c.png", png + "beside");
+    write_source("first/c.png", png + "folder");
+    const fs::path rc = write_source("files.rc", "1 BITMAP \"a.png\"\n2 BITMAP \"b.png\"\n3 BITMAP \"c.png\"\n");
+    const fs::path out = test::test_root() / "files.c";
+    const std::string first = (test::test_root() / "first").string();
+    const std::string second = (test::test_root() / "second").string();
+    const auto run = run_vqrrc({"-I", first, "-I", second, "-o", out.string(), "--depfile", out.string() + ".d", rc.string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string root = test::test_root().string();
+    EXPECT_EQ(read_file(out.string() + ".d").value_or(""),
+              out.string() + ": \\\n  " + root + "/first/a.png \\\n  " + root + "/second/b.png \\\n  " + root + "/c.png\n");
+
+    const fs::path missing = write_source("missing.rc", "1 BITMAP \"d.png\"\n");
+    const auto bad = run_vqrrc({"-I", first, "-o", out.string(), missing.string()});
+    EXPECT_NE(bad.exit_code, 0);
+    EXPECT_NE(bad.err.find("cannot find file 'd.png'"), std::string::npos) << bad.err;
+}
+
 TEST(Vqrrc, BadCommandLinesShowUsage) {
     const fs::path rc = write_source("ok.rc", "");
     const std::string out = (test::test_root() / "ok.c").string();

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Writes the status window's pictures as SVG files into resources/art.
+
+The pictures share one drawing of the printer seen from the front; each status adds its own
+light colour, parts (paper, lid) and a badge. Run it again after changing a drawing:
+    tools/gen_art.py resources/art
+The build renders the SVG files to PNG with svg2png (resources/art/CMakeLists.txt)."""
+import os
+import sys
+
+INK = {"cyan": "#1fa9e1", "magenta": "#d6247c", "yellow": "#f2c500", "black": "#2b2f33"}
+LIGHT = {"green": "#35c46a", "orange": "#f39c12", "red": "#e0433a", "blue": "#3a8ee6", "grey": "#9aa3ad"}
+
+
+def svg(width, height, body):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+            f'viewBox="0 0 {width} {height}">\n{body}</svg>\n')
+
+
+def printer(light, paper_in=True, paper_out=0, lid_open=False, jam=False, faded=False):
+    """The printer on a 111 x 88 canvas. paper_out: length of the sheet leaving the printer."""
+    body = "#c9ced5" if faded else "#dfe3e8"
+    edge = "#8f98a3"
+    parts = ['<ellipse cx="55" cy="80" rx="46" ry="5" fill="#000" opacity="0.12"/>']
+    if paper_in:
+        parts.append('<path d="M33 26 L37 6 H74 L78 26 Z" fill="#fff" stroke="#b8c0c8" stroke-width="1"/>')
+        parts.append('<path d="M41 12 H70 M40 17 H71" stroke="#d5dbe1" stroke-width="1.5"/>')
+    parts.append(f'<rect x="10" y="26" width="91" height="46" rx="7" fill="{body}" stroke="{edge}" stroke-width="1.5"/>')
+    if lid_open:
+        parts.append(f'<path d="M16 27 L26 8 H86 L96 27 Z" fill="#eef1f4" stroke="{edge}" stroke-width="1.5"/>')
+        parts.append('<rect x="20" y="28" width="71" height="12" rx="2" fill="#3b4249"/>')
+        for i, colour in enumerate(("black", "cyan", "magenta", "yellow")):
+            parts.append(f'<rect x="{27 + i * 15}" y="29" width="11" height="10" rx="1.5" fill="{INK[colour]}"/>')
+    else:
+        parts.append(f'<rect x="16" y="28" width="79" height="10" rx="3" fill="#eef1f4" stroke="{edge}" stroke-width="1"/>')
+    parts.append('<rect x="22" y="52" width="67" height="5" rx="2" fill="#434b54"/>')
+    if paper_out:
+        parts.append(f'<rect x="30" y="55" width="51" height="{paper_out}" fill="#fff" stroke="#b8c0c8" stroke-width="1"/>')
+        for line in range(1, paper_out // 4 + 1):
+            y = 55 + line * 4 - 1
+            if y < 55 + paper_out - 1:
+                parts.append(f'<path d="M35 {y} H{70 - line % 3 * 8}" stroke="#aeb6bf" stroke-width="1.2"/>')
+    if jam:
+        parts.append('<path d="M32 55 L38 63 L44 56 L51 65 L58 56 L65 64 L72 55 L79 62" fill="none" stroke="#fff" '
+                     'stroke-width="5" stroke-linejoin="round"/>')
+        parts.append('<path d="M32 55 L38 63 L44 56 L51 65 L58 56 L65 64 L72 55 L79 62" fill="none" stroke="#b8c0c8" '
+                     'stroke-width="1" stroke-linejoin="round"/>')
+    parts.append(f'<rect x="78" y="42" width="17" height="6" rx="3" fill="#5b646e"/>')
+    parts.append(f'<circle cx="90" cy="45" r="2.2" fill="{LIGHT[light]}"/>')
+    parts.append('<circle cx="83" cy="45" r="1.6" fill="#aab2bb"/>')
+    return "\n".join(parts) + "\n"
+
+
+def badge(colour, symbol, glow=False):
+    """A round sign at the lower right with a white symbol."""
+    halo = f'<circle cx="93" cy="68" r="17" fill="{colour}" opacity="0.3"/>\n' if glow else ""
+    return (halo + f'<circle cx="93" cy="68" r="13" fill="{colour}" stroke="#fff" stroke-width="2"/>\n'
+            + SYMBOLS[symbol] + "\n")
+
+
+SYMBOLS = {
+    "check": '<path d="M87 68 L91.5 72.5 L99.5 63.5" fill="none" stroke="#fff" stroke-width="3" stroke-linecap="round" '
+             'stroke-linejoin="round"/>',
+    "cross": '<path d="M88 63 L98 73 M98 63 L88 73" stroke="#fff" stroke-width="3" stroke-linecap="round"/>',
+    "bang": '<path d="M93 61 V70" stroke="#fff" stroke-width="3.2" stroke-linecap="round"/>'
+            '<circle cx="93" cy="75" r="1.9" fill="#fff"/>',
+    "hourglass": '<path d="M88 61 H98 L93 68 L98 75 H88 L93 68 Z" fill="#fff"/>',
+    "drop": '<path d="M93 60 C96 65 99 68 99 71 A6 6 0 0 1 87 71 C87 68 90 65 93 60 Z" fill="#fff"/>',
+    "half_drop": '<path d="M93 60 C96 65 99 68 99 71 A6 6 0 0 1 87 71 C87 68 90 65 93 60 Z" fill="none" stroke="#fff" '
+                 'stroke-width="1.8"/><path d="M87.4 71 H98.6 A5.6 5.6 0 0 1 87.4 71 Z" fill="#fff"/>',
+    "sheet": '<path d="M88 61 H96 L99 64 V75 H88 Z" fill="#fff"/><path d="M90 66 H97 M90 69 H97 M90 72 H95" '
+             'stroke="#f39c12" stroke-width="1.2"/>',
+    "lid": '<path d="M87 72 H99 M88 72 L91 62 H98" fill="none" stroke="#fff" stroke-width="2.5" stroke-linecap="round" '
+           'stroke-linejoin="round"/>',
+    "link": '<path d="M86 71 L90 67 M96 69 L100 65" stroke="#fff" stroke-width="3" stroke-linecap="round"/>'
+            '<path d="M91 63 L95 73" stroke="#fff" stroke-width="1.5" stroke-dasharray="2 2"/>',
+    "sparkle": '<path d="M93 60 L95 66 L101 68 L95 70 L93 76 L91 70 L85 68 L91 66 Z" fill="#fff"/>',
+    "wrench": '<path d="M88 74 L95 67" stroke="#fff" stroke-width="3.2" stroke-linecap="round"/>'
+              '<circle cx="96.5" cy="65.5" r="4" fill="none" stroke="#fff" stroke-width="2.4"/>',
+}
+
+# Status pictures: id -> drawing.
+STATUS = {
+    750: ("communication error", printer("grey", faded=True) + badge("#7d8791", "link")),
+    751: ("busy", printer("blue", paper_out=6) + badge(LIGHT["blue"], "hourglass")),
+    752: ("paper jam", printer("orange", jam=True) + badge(LIGHT["orange"], "bang")),
+    753: ("cleaning", printer("blue") + badge(LIGHT["blue"], "sparkle")),
+    754: ("ink low", printer("orange") + badge(LIGHT["orange"], "half_drop")),
+    755: ("ink empty", printer("red") + badge(LIGHT["red"], "drop")),
+    756: ("service required", printer("red") + badge(LIGHT["red"], "wrench")),
+    757: ("out of paper", printer("orange", paper_in=False) + badge(LIGHT["orange"], "sheet")),
+    758: ("printer error", printer("red") + badge(LIGHT["red"], "cross")),
+    759: ("ready", printer("green") + badge(LIGHT["green"], "check")),
+    760: ("paper needs attention", printer("orange", paper_in=False) + badge(LIGHT["orange"], "bang")),
+    761: ("ink cartridge needs attention", printer("orange") + badge(LIGHT["orange"], "drop")),
+    762: ("cover open", printer("orange", lid_open=True) + badge(LIGHT["orange"], "lid")),
+    # Second frames: the same scene with the badge lit up, so the two frames blink.
+    770: ("paper needs attention, lit", printer("orange", paper_in=False) + badge("#ffb43a", "sheet", glow=True)),
+    823: ("cover or paper, lit", printer("orange", lid_open=True) + badge("#ffb43a", "bang", glow=True)),
+    # Printing animation.
+    589: ("printing 1", printer("green", paper_out=6)),
+    590: ("printing 2", printer("green", paper_out=14)),
+    591: ("printing 3", printer("green", paper_out=22)),
+}
+
+
+def banner():
+    drops = "".join(f'<circle cx="{92 + i * 7}" cy="30" r="2.6" fill="{INK[c]}"/>'
+                    for i, c in enumerate(("cyan", "magenta", "yellow", "black")))
+    return svg(120, 42,
+               '<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#1d4f7a"/>'
+               '<stop offset="1" stop-color="#2b7bb9"/></linearGradient></defs>\n'
+               '<rect x="0" y="0" width="120" height="42" rx="6" fill="url(#g)"/>\n'
+               '<path d="M0 34 Q60 24 120 34 V42 H0 Z" fill="#fff" opacity="0.12"/>\n'
+               '<text x="10" y="25" font-family="DejaVu Sans, Arial, sans-serif" font-size="17" font-weight="bold" '
+               'fill="#fff" letter-spacing="0.5">Vequor</text>\n'
+               '<text x="11" y="36" font-family="DejaVu Sans, Arial, sans-serif" font-size="6.5" fill="#cfe3f3">'
+               'Status Monitor</text>\n' + drops + "\n")
+
+
+def icon(size_hint):
+    """The window icon: a small printer with a coloured drop."""
+    del size_hint
+    return svg(32, 32,
+               '<rect x="8" y="3" width="16" height="9" fill="#fff" stroke="#8f98a3"/>\n'
+               '<rect x="2" y="10" width="28" height="14" rx="3" fill="#dfe3e8" stroke="#6f7883" stroke-width="1.5"/>\n'
+               '<rect x="7" y="19" width="18" height="2.5" rx="1" fill="#434b54"/>\n'
+               '<path d="M23 14 C25 17 27.5 19 27.5 22 A4.5 4.5 0 0 1 18.5 22 C18.5 19 21 17 23 14 Z" fill="#1fa9e1" '
+               'stroke="#fff" stroke-width="1"/>\n')
+
+
+def status_icon():
+    """The small sign beside the status: an information mark."""
+    return svg(16, 16,
+               '<circle cx="8" cy="8" r="7" fill="#2b7bb9"/>\n'
+               '<circle cx="8" cy="4.6" r="1.3" fill="#fff"/>\n'
+               '<path d="M8 7.2 V12" stroke="#fff" stroke-width="2" stroke-linecap="round"/>\n')
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "art")
+    os.makedirs(out, exist_ok=True)
+    files = {f"{pid}.svg": svg(111, 88, f"<title>{title}</title>\n" + body) for pid, (title, body) in STATUS.items()}
+    files["595.svg"] = banner()
+    files["621.svg"] = icon(32)
+    files["631.svg"] = status_icon()
+    for name, text in files.items():
+        with open(os.path.join(out, name), "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()
