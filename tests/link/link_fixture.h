@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "link/tw_api.h"
 #include "sim/printer/printer_state.h"
 #include "tests/foundation/driver_fixture/driver_fixture.h"
 
@@ -34,6 +35,18 @@ protected:
     static int TraceCount(const std::string& line);
 
     std::optional<DriverFixture> m_fixture;
+};
+
+inline const std::u16string kPrinterW = u"VQR Test 1";
+
+// A binding of its own for the fixture's printer, so no test touches the process-wide one.
+class BoundLinkTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        m_base.SetPrinterIdentity(kPrinter, kDriver, kModel);
+    }
+    CTwApiBase m_base{false};
 };
 
 }  // namespace vqr::test

@@ -23,22 +23,15 @@ using sim::printer::Channel;
 using sim::printer::PrinterState;
 using Clock = std::chrono::steady_clock;
 
-const std::u16string kPrinterW = u"VQR Test 1";
-
 std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-class ThreadTest : public LinkTest {
+class ThreadTest : public BoundLinkTest {
 protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        m_base.SetPrinterIdentity(kPrinter, kDriver, kModel);
-    }
     void TearDown() override { if (HasFailure()) std::cerr << TraceText(); }
     // Pumps until the window holds `count` messages of that number.
     bool WaitFor(ui::Uint message, std::size_t count, int timeoutMs) {
         return pump_until([&] { return m_window.received(message).size() >= count; }, timeoutMs);
     }
-    CTwApiBase m_base{false};
     Recorder m_window;
 };
 

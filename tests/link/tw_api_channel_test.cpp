@@ -15,16 +15,7 @@ using sim::printer::Channel;
 using sim::printer::Fault;
 using sim::printer::PrinterState;
 
-const std::u16string kPrinterW = u"VQR Test 1";
-
-class TwApiChannelTest : public LinkTest {
-protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        m_base.SetPrinterIdentity(kPrinter, kDriver, kModel);
-    }
-    CTwApiBase m_base{false};
-};
+using TwApiChannelTest = BoundLinkTest;
 
 TEST_F(TwApiChannelTest, TheStatusWalkTakesTheFirstChannelWhoseModeHoldsTheStatusBits) {
     struct Case {

@@ -16,16 +16,7 @@ using sim::printer::Channel;
 using sim::printer::Fault;
 using sim::printer::PrinterState;
 
-const std::u16string kPrinterW = u"VQR Test 1";
-
-class TwApiTest : public LinkTest {
-protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        m_base.SetPrinterIdentity(kPrinter, kDriver, kModel);
-    }
-    CTwApiBase m_base{false};
-};
+using TwApiTest = BoundLinkTest;
 
 TEST_F(TwApiTest, EachLastReferenceReleasesAndUnloadsSoTwoAccessorsInSequenceBindTwice) {
     for (int round = 1; round <= 2; ++round) {
