@@ -60,7 +60,8 @@ void CWatchDog::WatchDogMain() {
         const int iSnapshot = m_iCounter;
         if (m_hEvent) {
             m_hEvent->reset();
-            m_hEvent->wait(static_cast<std::uint32_t>(iPeriod) * 1000u);
+            // A shutdown that signalled just before the reset must not wait out a whole period.
+            if (m_bRunning) m_hEvent->wait(static_cast<std::uint32_t>(iPeriod) * 1000u);
         } else {
             // Without the event, sleep in whole seconds so a shutdown is noticed within one.
             m_iSecondCounter = 0;

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <sstream>
 
 #include "platform/core/file.h"
 #include "platform/core/root.h"
+#include "platform/core/text.h"
 #include "platform/core/unique_fd.h"
 #include "platform/spooler/spooler.h"
 
@@ -137,7 +139,18 @@ void update_jobs(const std::function<void(std::vector<Job>&)>& change) {
     for (auto line : split(stored, '\n'))
         if (auto j = decode(line)) jobs.push_back(std::move(*j));
     const std::uint64_t now = now_ms();
-    for (auto& j : jobs) advance(j, now);
+    // A printer prints its jobs one after another, in queue order.
+    std::vector<std::string> printing;
+    for (auto& j : jobs) {
+        const bool first = std::none_of(printing.begin(), printing.end(),
+                                        [&](const std::string& p) { return equals_nocase(p, j.printer); });
+        if (first) {
+            printing.push_back(j.printer);
+            advance(j, now);
+        } else {
+            j.lastMs = now;
+        }
+    }
     change(jobs);
     auto spooler = spool::spooler();
     std::string text;

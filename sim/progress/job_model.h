@@ -2,8 +2,9 @@
 // The virtual printer's print jobs as the progress interface reports them. Jobs live in
 // <root>/sim/progress_jobs (one tab-separated line each, changed under an exclusive lock) and
 // in the embedded spooler's queue. Progress is computed from timestamps whenever a job is read:
-// pages print one after another at the job's page time; a wait rule stops the job at the start
-// of its page and raises its bits until they are acknowledged; a paused or waiting job stands.
+// a printer prints its jobs in queue order, their pages one after another at the job's page
+// time; a wait rule stops the job at the start of its page and raises its bits until they are
+// acknowledged; a paused or waiting job stands, and so do the jobs queued behind it.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -16,8 +16,11 @@ std::string u32_bytes(std::initializer_list<std::uint32_t> values) {
     return out;
 }
 
+// Texts are answered in at most 64 UTF-16 units and a terminator: the 130 bytes readers ask for.
 std::string text_bytes(std::string_view text) {
-    std::string bytes = utf16le_bytes(utf8_to_utf16(text));
+    std::u16string units = utf8_to_utf16(text);
+    if (units.size() > KLM_SIZE_TEXT / 2 - 1) units.resize(KLM_SIZE_TEXT / 2 - 1);
+    std::string bytes = utf16le_bytes(units);
     bytes.append(2, '\0');
     return bytes;
 }
