@@ -357,10 +357,9 @@ namespace {
 class SessionTrace : public Session {
 protected:
     void SetUp() override {
-        Session::SetUp();
+        // The switch is read when the library's state is made, as the library loads: set it
+        // first (a library once loaded may never be unloaded, e.g. under the address sanitizer).
         ASSERT_TRUE(RegistryKey(HKEY_CURRENT_USER, "Software\\Kalmo\\VQR3", true).writeDword("log", 1));
-        // The switch is read when the library's state is made: load the library afresh.
-        library_.reset();
         Session::SetUp();
     }
     static std::string Log() {
