@@ -5,6 +5,7 @@
 #include "foundation/config/driver_files.h"
 #include "platform/core/file.h"
 #include "platform/core/root.h"
+#include "platform/core/text.h"
 
 namespace vqr {
 
@@ -35,14 +36,9 @@ std::optional<fs::path> FindOptionFile(std::string_view strName) {
 }
 
 std::u16string DecodeOptionFile(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        if (unit == u'\0') break;
-        text.push_back(unit);
-    }
+    std::u16string text = platform::utf16_from_le_bytes(bytes);
+    // Files written as one string end with their terminating null; the text stops there.
+    if (const std::size_t end = text.find(u'\0'); end != std::u16string::npos) text.resize(end);
     return text;
 }
 

@@ -58,17 +58,6 @@ std::string ValueLine(const char* pszName, const std::string& strValue) {
     return platform::format("/%s \"%s\"\n", pszName, strValue.c_str());
 }
 
-// Little-endian bytes of UTF-16 text.
-std::string Utf16LeBytes(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (const char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
-}
-
 }  // namespace
 
 std::string FormatCountedOption(std::string_view strName, std::string_view strValue) {
@@ -100,7 +89,7 @@ std::optional<std::u16string> OptionFileBuilder::text() const {
 
 bool OptionFileBuilder::write() const {
     const std::optional<std::u16string> fileText = text();
-    return fileText && !m_strFileName.empty() && platform::write_file(Path(), Utf16LeBytes(*fileText));
+    return fileText && !m_strFileName.empty() && platform::write_file(Path(), platform::utf16le_bytes(*fileText));
 }
 
 std::filesystem::path OptionFileBuilder::Path() const {
