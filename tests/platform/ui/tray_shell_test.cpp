@@ -98,14 +98,15 @@ TEST(UiKeys, KeysHeldByAutomationAreDownUntilReleased) {
 }
 
 // A stand-in for the desktop's opener and for a program: each appends its arguments, one per
-// line, then "--", to a log file of the test's root.
+// line, then "--", to a log file of the test's root, in a single write.
 class OpenerOnPath : public ::testing::Test {
 protected:
     void SetUp() override {
         bin_ = test_root() / "opener-bin";
         std::filesystem::create_directories(bin_);
         log_ = test_root() / "opened.log";
-        script_ = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log_.string() + "'; done\necho -- >> '" + log_.string() + "'\n";
+        // One printf, so runs that overlap never interleave their lines in the log.
+        script_ = "#!/bin/sh\nprintf '%s\\n' \"$@\" -- >> '" + log_.string() + "'\n";
         write_script(bin_ / "xdg-open");
         saved_path_ = ::getenv("PATH") ? ::getenv("PATH") : "";
         ::setenv("PATH", (bin_.string() + ":/usr/bin:/bin").c_str(), 1);
