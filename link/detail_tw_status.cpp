@@ -36,6 +36,13 @@ int ComStatusValue(std::uint32_t dwComStatus) {
 
 }  // namespace
 
+std::string MonitorMapName(std::string_view strSuffix) {
+    std::string strName = "K_VQRS_";
+    strName += strSuffix;
+    std::replace(strName.begin(), strName.end(), '\\', '/');
+    return strName;
+}
+
 CDetailTwStatus::CDetailTwStatus(int iNameKind, const char16_t* pszName) : CTwStatChannel(iNameKind, pszName) {}
 
 CDetailTwStatus::CDetailTwStatus(CTwApiBase* pBase, int iNameKind, const char16_t* pszName)
@@ -52,9 +59,7 @@ int CDetailTwStatus::Initialize(const char* pszPrinterName, const char* pszPortN
     if (pszPortName != nullptr) m_strPortName = pszPortName;
     if (pszModelID != nullptr) m_strModelID = pszModelID;
     if (pszMapSuffix != nullptr) {
-        std::string strSuffix = pszMapSuffix;
-        std::replace(strSuffix.begin(), strSuffix.end(), '\\', '/');
-        m_strMapName = "K_VQRS_" + strSuffix;
+        m_strMapName = MonitorMapName(pszMapSuffix);
         TraceWrite(scope, "MonitorMapFile = %s\n", m_strMapName.c_str());
     }
     return 1;

@@ -6,10 +6,15 @@
 // target key instead of reading the printer. Results always go to the window.
 #include <atomic>
 #include <string>
+#include <string_view>
 
 #include "link/tw_stat_channel.h"
 
 namespace vqr {
+
+// The name of the shared memory that marks a print job followed by another process:
+// "K_VQRS_" + the suffix (printer name, or port name) with every backslash turned into "/".
+std::string MonitorMapName(std::string_view strSuffix);
 
 class CDetailTwStatus : public CTwStatChannel {
 public:
@@ -21,7 +26,7 @@ public:
     ~CDetailTwStatus() override;
 
     // Copies each given string (UTF-8; null keeps the current one); the map name becomes
-    // "K_VQRS_" + the suffix with every backslash turned into "/". 1, or 0 while the thread runs.
+    // MonitorMapName(suffix). 1, or 0 while the thread runs.
     int Initialize(const char* pszPrinterName, const char* pszPortName, const char* pszModelID,
                    const char* pszMapSuffix);
     // Each non-zero argument replaces the interval (seconds).

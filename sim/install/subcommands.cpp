@@ -3,6 +3,7 @@
 #include "sim/install/install_command.h"
 #include "sim/printer/printer_command.h"
 #include "sim/progress/job_command.h"
+#include "sim/progress/jobmon.h"
 
 namespace vqr::platform::sim {
 namespace {
@@ -10,6 +11,7 @@ namespace {
 constexpr Subcommand kSubcommands[] = {
     {"install", "lay down the virtual driver package and register its driver and printers", install_main},
     {"job", "spool print jobs on a virtual printer, list or cancel them", vqr::platform::sim::progress::job_main},
+    {"jobmon", "follow a virtual printer's jobs, storing its status for the status window", vqr::platform::sim::progress::jobmon_main},
     {"printer", "show or change a virtual printer's state: status, inks, channels, replies, faults", vqr::sim::printer::printer_main},
 };
 

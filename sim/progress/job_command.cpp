@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "sim/progress/job_model.h"
+#include "sim/progress/jobmon.h"
 
 namespace vqr::platform::sim::progress {
 namespace {
@@ -54,7 +55,7 @@ int add(const std::string& printer, const std::vector<std::string>& args, std::F
         return 1;
     }
     std::fprintf(out, "%u\n", id);
-    return 0;
+    return start_jobmon(printer, err) ? 0 : 1;
 }
 
 }  // namespace
