@@ -6,23 +6,9 @@
 #include <string_view>
 
 #include "foundation/dialog/dialog_base.h"
+#include "resources/include/ui_ids.h"
 
 namespace vqr {
-
-inline constexpr int IDD_VERSION_INFO = 104;
-
-// Controls of template 104.
-enum : int {
-    IDC_VER_DRIVER = 289,
-    IDC_VER_UI = 290,
-    IDC_VER_MONITOR = 291,
-    IDC_VER_LINK = 292,
-    IDC_VER_SOURCE = 293,
-    IDC_VER_NOTE1 = 294,
-    IDC_VER_NOTE2 = 295,
-    IDC_VER_LINK_LABEL = 296,
-    IDC_VER_SOURCE_LABEL = 297,
-};
 
 class CVersionInfoDlg : public CDialogBase {
 public:

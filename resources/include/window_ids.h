@@ -1,6 +1,6 @@
 #pragma once
 // Identifiers of the status window's resources, shared by every language module. The views
-// (status_window/views/view_defs.h) use the same numbers.
+// (status_window/views/view_defs.h) include this list.
 
 #define IDD_STATUS_WINDOW           102
 #define IDD_TROUBLE_VIEWER          103

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "resources/include/window_ids.h"
+
 namespace vqr {
 
 // Forms of the status window (m_iDialogType).
@@ -12,65 +14,20 @@ inline constexpr int VQR_DLGTYPE_DETAIL = 2;
 inline constexpr int VQR_DLGTYPE_PROGRESS = 3;
 inline constexpr int VQR_DLGTYPE_HIDEPROGRESS = 4;
 
-// Templates of the status window and the trouble-shooting viewer.
-inline constexpr int IDD_STATUS_WINDOW = 102;
-inline constexpr int IDD_TROUBLE_VIEWER = 103;
-
-// Status panel.
-inline constexpr int IDC_STATUS_HEADER = 377;
-inline constexpr int IDC_STATUS_PICTURE = 210;
-inline constexpr int IDC_STATUS_MESSAGE = 212;
-inline constexpr int IDC_STATUS_TEXT = 384;
-inline constexpr int IDC_STATUS_ICON = 241;
-inline constexpr int IDC_TROUBLE_SHOOT_BTN = 215;
-inline constexpr int IDC_TROUBLE_SHOOT_LABEL = 307;
-// Progress panel.
-inline constexpr int IDC_PROGRESS_HEADER = 378;
-inline constexpr int IDC_PROGRESS_DOCUMENT = 300;
-inline constexpr int IDC_PROGRESS_PAGES = 301;
-inline constexpr int IDC_PROGRESS_TIME = 302;
-inline constexpr int IDC_PROGRESS_ANIMATION = 304;
-inline constexpr int IDC_PROGRESS_BAR = 305;
-inline constexpr int IDC_PROGRESS_JOBINFO = 306;
-inline constexpr int IDC_PRNSTOP_BTN = 308;
-inline constexpr int IDC_PRNPAUSE_BTN = 309;
-inline constexpr int IDC_PROGRESS_INKORDER_BTN = 389;
-// Ink tank view.
+// Template and control ids come from the resource modules' list (window_ids.h); these are the
+// ranges and aliases the views walk.
 inline constexpr int IDC_INKMETER_FIRST = 390;  // 390 to 395
 inline constexpr int IDC_INKLABEL_FIRST = 359;  // 359 to 364
-inline constexpr int IDC_INKTANK_FRAME = 311;
-inline constexpr int IDC_KTAGREMAIN_TEXT = 30601;
-inline constexpr int IDC_KTAGINFO_BTN = 30600;
-inline constexpr int IDC_KTAGINFO_ALT_BTN = 30602;
-// Support view, tip view, button panel.
-inline constexpr int IDC_SUPPORT_BTN = 386;
-inline constexpr int IDC_TIP_TEXT = 316;
-inline constexpr int IDC_TIP_BTN = 317;
 inline constexpr int IDC_MAIN_BTN = 1;  // IDOK
-inline constexpr int IDC_SUB_BTN = 325;
-inline constexpr int IDC_INKORDER_BTN = 388;
 
 // Strings of the views.
-inline constexpr int IDS_STATUS_CAPTION = 1100;
-inline constexpr int IDS_JOBINFO_PAPER = 1500;
-inline constexpr int IDS_JOBINFO_SIZE = 1560;
 inline constexpr int IDS_PAUSE = 1602;
 inline constexpr int IDS_RESUME = 1603;
-inline constexpr int IDS_PROGRESS_PAGES = 1700;
-inline constexpr int IDS_PROGRESS_MINUTES = 1702;
-inline constexpr int IDS_PROGRESS_SECONDS = 1703;
-inline constexpr int IDS_TIP_FIRST = 1800;  // tips follow one another until a string is missing
-inline constexpr int IDS_TIPS_HIDE = 1790;
-inline constexpr int IDS_TIPS_SHOW = 1791;
 inline constexpr int IDS_REMAIN_BLACK = 30650;  // 30650 full, 30651 with the level, 30652 empty
 inline constexpr int IDS_REMAIN_COLOUR = 30653;  // 30653 full, 30654 with the level, 30655 empty
-inline constexpr int IDS_INKORDER = 31299;
 
 // Pictures.
-inline constexpr int IDB_HEADER = 595;
 inline constexpr int IDB_PRINTING_FIRST = 589;  // 589, 590, 591
-inline constexpr int IDI_STATUS_WINDOW = 621;
-inline constexpr int IDI_STATUS_SMALL = 631;
 
 // The highlight colour of the ink order buttons (COLORREF).
 inline constexpr std::uint32_t CLR_INKORDER_HIGHLIGHT = 52479;
