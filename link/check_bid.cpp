@@ -32,6 +32,13 @@ bool AllowMonitoringValue(const char* pszKey) {
 
 }  // namespace
 
+int ReadTwapiVersionGeneration(std::string_view strDriver, std::string_view strPrinter) {
+    const std::uint32_t dwVersion =
+        DatReader().GetPrivateRegDword(DatSource::Of(strPrinter, strDriver), DriverKeyPath(strDriver), "TWAPI_VERSION");
+    if (dwVersion == 0 || dwVersion == kNotFound) return 0;
+    return dwVersion >= 4 ? 4 : static_cast<int>(dwVersion);
+}
+
 CCheckBid::CCheckBid(std::string_view strDriver, std::string_view strPrinter)
     : m_strDriverName(strDriver), m_strPrinterName(strPrinter) {
     JudgementBiDirectionalModule(strDriver, strPrinter);
@@ -42,15 +49,12 @@ CCheckBid::~CCheckBid() = default;
 void CCheckBid::JudgementBiDirectionalModule(std::string_view strDriver, std::string_view strPrinter) {
     m_iGeneration = 1;
     if (strDriver.empty() || strPrinter.empty()) return;
-    DatReader cDatReader;
-    const DatSource source = DatSource::Of(strPrinter, strDriver);
-    const std::string strKey = DriverKeyPath(strDriver);
-    const std::uint32_t dwVersion = cDatReader.GetPrivateRegDword(source, strKey, "TWAPI_VERSION");
-    if (dwVersion != 0 && dwVersion != kNotFound) {
-        m_iGeneration = dwVersion >= 4 ? 4 : static_cast<int>(dwVersion);
+    if (const int iGeneration = ReadTwapiVersionGeneration(strDriver, strPrinter); iGeneration != 0) {
+        m_iGeneration = iGeneration;
         return;
     }
-    const std::string strTwapi = cDatReader.GetPrivateRegString(source, strKey, "TWAPI32");
+    const std::string strTwapi =
+        DatReader().GetPrivateRegString(DatSource::Of(strPrinter, strDriver), DriverKeyPath(strDriver), "TWAPI32");
     for (const GenerationName& row : kGenerationNames) {
         if (row.pszPart == nullptr || platform::find_nocase(strTwapi, row.pszPart) != std::string::npos) {
             m_iGeneration = row.iGeneration;

@@ -22,4 +22,8 @@ private:
     std::string m_strPrinterName;
 };
 
+// The link library generation the driver's "TWAPI_VERSION" names (4 for 4 and above), or 0 when
+// the value is missing or 0.
+int ReadTwapiVersionGeneration(std::string_view strDriver, std::string_view strPrinter);
+
 }  // namespace vqr

@@ -1,15 +1,14 @@
 #include "link/version_dialog/version_text.h"
 
-#include "foundation/config/dat_reader.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
+#include "link/check_bid.h"
 #include "platform/core/text.h"
 
 namespace vqr {
 
 namespace {
 
-constexpr std::uint32_t kNotFound = 0xFFFFFFFF;
 constexpr const char* REG_TWAPI_INFO = "Software\\KALMO\\TWAPIInfo";
 constexpr const char* TWAPI_DEFAULT = "TWAPI.DLL";
 
@@ -19,9 +18,7 @@ bool IsFile(const std::string& strFile, const char* pszName) { return platform::
 
 LINKVERSIONFACTS ReadLinkVersionFacts(std::string_view strDriver, std::string_view strPrinter) {
     LINKVERSIONFACTS facts;
-    const std::uint32_t dwVersion =
-        DatReader().GetPrivateRegDword(DatSource::Of(strPrinter, strDriver), DriverKeyPath(strDriver), "TWAPI_VERSION");
-    if (dwVersion != kNotFound && dwVersion != 0) facts.iGeneration = dwVersion >= 4 ? 4 : static_cast<int>(dwVersion);
+    facts.iGeneration = ReadTwapiVersionGeneration(strDriver, strPrinter);
     const RegistryKey driverKey(HKEY_LOCAL_MACHINE, DriverKeyPath(strDriver), false, KEY_READ);
     facts.bDriverKeyOpen = driverKey.isOpen();
     facts.strTwapiFile = driverKey.readString("TWAPI32", TWAPI_DEFAULT);
