@@ -87,6 +87,11 @@ int GetBmpDllPath(std::string_view strDriver, std::string_view strModelId, std::
     return profile_detail::ModuleInInstallDir(strDriver, strModelId, strPrinter, "BmpDll", strPath);
 }
 
+int GetWavResPath(std::string_view strDriver, std::string_view strModelId, std::string_view strPrinter,
+                  std::string& strPath) {
+    return profile_detail::ModuleInInstallDir(strDriver, strModelId, strPrinter, "WAVRES", strPath);
+}
+
 int GetServiceProgramPath(std::string_view strDriver, std::string_view strModelId, std::string_view strPrinter,
                           std::string& strPath) {
     std::string strName = GetDriverValue(strDriver, strPrinter, "VQRSRV_NAME");

@@ -38,6 +38,10 @@ int GetPrnDllPath(std::string_view strDriver, std::string_view strModelId, std::
                   std::string& strPath);
 int GetBmpDllPath(std::string_view strDriver, std::string_view strModelId, std::string_view strPrinter,
                   std::string& strPath);
+// The wave module: the model-section value "WAVRES" in the install directory, where the resource
+// modules live.
+int GetWavResPath(std::string_view strDriver, std::string_view strModelId, std::string_view strPrinter,
+                  std::string& strPath);
 
 // Install directory + "/" + "VQRSRV_NAME" (default "VQRSVC1.EXE").
 int GetServiceProgramPath(std::string_view strDriver, std::string_view strModelId, std::string_view strPrinter,

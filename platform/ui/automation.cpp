@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include "platform/core/clock.h"
+#include "platform/sound/play_log.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/detail/box_buttons.h"
 #include "platform/ui/detail/keys.h"
@@ -41,6 +42,7 @@ enum class Op : std::uint8_t {
     menu_screenshot = 12,
     system_menu = 13,
     system_command = 14,
+    played_sounds = 15,
 };
 
 automation::Kind kind_of(WindowKind k) {
@@ -122,6 +124,11 @@ bool system_command_local(Hwnd hwnd, int id) {
         }
     }
     return false;
+}
+
+void write_strings(WireWriter& w, const std::vector<std::string>& items) {
+    w.u32(static_cast<std::uint32_t>(items.size()));
+    for (const std::string& item : items) w.bytes(item);
 }
 
 void write_tray_icons(WireWriter& w) {
@@ -247,6 +254,9 @@ std::string execute_automation(WireReader& r) {
         w.u8(system_command_local(hwnd, static_cast<int>(r.u32())));
         break;
     }
+    case Op::played_sounds:
+        write_strings(w, sound::play_requests());
+        break;
     }
     return w.data();
 }
@@ -394,6 +404,20 @@ bool system_command(Hwnd hwnd, int id) {
     WireWriter req = request(Op::system_command);
     req.u32(hwnd).u32(static_cast<std::uint32_t>(id));
     return answered_true(route_to_window(hwnd, req));
+}
+
+std::vector<std::string> played_sounds(std::uint32_t pid) {
+    // The log needs no UI thread here; another process is asked over its message socket.
+    if (pid == current_process_id()) return sound::play_requests();
+    const auto answer = route_to_process(pid, request(Op::played_sounds));
+    std::vector<std::string> out;
+    if (!answer) return out;
+    WireReader r(*answer);
+    for (std::uint32_t n = r.u32(); n > 0 && r.ok(); --n) {
+        std::string label = r.bytes();
+        if (r.ok()) out.push_back(std::move(label));
+    }
+    return out;
 }
 
 }  // namespace automation

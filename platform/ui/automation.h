@@ -86,4 +86,8 @@ bool save_menu_screenshot(std::uint32_t pid, const std::filesystem::path& png);
 std::vector<MenuItemInfo> system_menu(Hwnd hwnd);
 bool system_command(Hwnd hwnd, int id);
 
+// The sounds process `pid` asked to play (platform/sound labels), oldest first, whether or not a
+// device made them audible; empty when it asked for none or cannot be reached.
+std::vector<std::string> played_sounds(std::uint32_t pid);
+
 }  // namespace vqr::platform::ui::automation
