@@ -13,6 +13,7 @@
 #include "monitor_api/link_name.h"
 #include "monitor_api/print_job_block.h"
 #include "platform/core/text.h"
+#include "progress/progress_meter.h"
 
 namespace vqr {
 
@@ -30,6 +31,16 @@ int ReleaseRegistry(const std::string& strPrinter, const std::string& strDriver,
     return iResult;
 }
 
+// Follows the job with a meter of its own until the meter has no job left. Nobody answers its
+// wait reasons here, so the meter acknowledges every one of them itself.
+void WaitForPrintToFileJob(const std::string& strPrinter, const std::string& strPort, std::uint32_t dwJobId) {
+    CProgressMeter cMeter;
+    if (cMeter.Initialize(strPrinter, strPort) != 1) return;
+    cMeter.SetParameter(CProgressMeter::PM_PARAM_AUTOCLEAR, 0xFFFFFFFF);
+    cMeter.AddPMJob(dwJobId, 0);
+    cMeter.Finish();
+}
+
 int MonitoringStart(std::uint32_t hMonWnd, const std::string& strPrinter, const std::string& strDriver,
                     const std::string& strPort, const std::string& strModelId, const std::string& strDataFile,
                     const std::string& strResource, const void* pJobBlock) {
@@ -40,9 +51,11 @@ int MonitoringStart(std::uint32_t hMonWnd, const std::string& strPrinter, const 
     LibraryState& cState = GetLibraryState();
     const int iState = cState.BaseInfo().SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, strDataFile,
                                                                strResource, nullptr);
-    // A job printed to a file is never monitored: no session is opened for it.
+    // A job printed to a file is never monitored: the host is held until the job has printed,
+    // and no session is opened for it.
     if (const std::optional<std::uint32_t> dwJobId = ReadPrintToFileJob(pJobBlock)) {
         TraceWrite(cTrace, "JobID : %08x\n", *dwJobId);
+        WaitForPrintToFileJob(strPrinter, strPort, *dwJobId);
         return 1;
     }
     CTwApi cTwApi;

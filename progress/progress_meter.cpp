@@ -250,6 +250,11 @@ int CProgressMeter::Destroy() {
     return 1;
 }
 
+int CProgressMeter::Finish() {
+    if (m_hThread.joinable()) m_hThread.join();
+    return 1;
+}
+
 bool CProgressMeter::Sleep(std::uint32_t dwMs) {
     std::unique_lock lock(m_cs);
     return !m_cvStop.wait_for(lock, std::chrono::milliseconds(dwMs), [this] { return Stopping(); });

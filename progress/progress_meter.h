@@ -56,6 +56,10 @@ public:
     INKSET_ID GetInkSetID();
     // Stops the worker and waits for it; 1.
     int Destroy();
+    // Ends without stopping the worker: waits for it to end by itself, once every listed job was
+    // followed to its end or has left the spooler (or when the interface does not load); 1. For a
+    // caller that must not go on before its job has printed.
+    int Finish();
 
     // The interface module, its level and the service name that Initialize settled on.
     std::string GetModuleName();

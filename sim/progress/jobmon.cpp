@@ -85,11 +85,13 @@ int jobmon_main(const std::vector<std::string>& args, std::FILE*, std::FILE* err
         std::memcpy(view->data(), &pid, sizeof pid);
     }
     detach_stdio();
-    while (has_jobs(name)) {
+    // Started for a job just spooled: that job's status is stored even when the job has already
+    // printed by the time the follower runs (a short job on a busy machine).
+    for (;;) {
         store_status(name);
+        if (!has_jobs(name)) return 0;
         std::this_thread::sleep_for(kTick);
     }
-    return 0;
 }
 
 bool start_jobmon(const std::string& printer, std::FILE* err) {

@@ -5,27 +5,12 @@
 #include <vector>
 
 #include "monitor_api/print_job_block.h"
+#include "tests/monitor_api/job_block.h"
 
 namespace vqr {
 namespace {
 
-struct Block {
-    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(64, 0);
-    void Put(std::size_t at, std::uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
-    // Header; one entry of type `type` whose data "1234" lies at 44; flag byte at 40.
-    Block(std::uint32_t type, std::uint8_t flag) {
-        Put(0, 64);
-        Put(4, 24);
-        Put(8, 16);
-        Put(16, 1);
-        Put(20, 1);
-        Put(24, 44);
-        Put(28, 8);
-        Put(32, type);
-        bytes[40] = flag;
-        std::memcpy(bytes.data() + 44, u"1234", 8);
-    }
-};
+using Block = test::JobBlock;
 
 struct BlockCase {
     const char* name;

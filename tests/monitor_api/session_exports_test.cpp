@@ -316,26 +316,6 @@ TEST_F(Session, ChannelThatDoesNotOpenKeepsItsNumber) {
     EXPECT_EQ(channel, kLocalStatusChannel);
 }
 
-TEST_F(Session, PrintToFileJobOpensNoSession) {
-    // Header, one entry of type 10 pointing at "1234", then the flag byte 7.
-    std::vector<std::uint8_t> block(24 + 16 + 1 + 10, 0);
-    const auto put = [&](std::size_t at, std::uint32_t v) { std::memcpy(block.data() + at, &v, 4); };
-    put(0, static_cast<std::uint32_t>(block.size()));
-    put(4, 24);
-    put(8, 16);
-    put(16, 1);
-    put(20, 1);
-    put(24, 41);
-    put(28, 8);
-    put(32, 10);
-    block[40] = 7;
-    const char16_t digits[] = u"1234";
-    std::memcpy(block.data() + 41, digits, 8);
-    EXPECT_EQ(Start(kPrinter1, block.data()), 1);
-    std::uint32_t channel = 0;
-    EXPECT_EQ(getChannel_(&channel), 1);
-}
-
 TEST_F(Session, ReleaseRegistryFillsTheRecordAndDeletesNothing) {
     ASSERT_EQ(Start(), 0);
     ASSERT_EQ(end_(), 0);
@@ -357,18 +337,10 @@ namespace {
 class SessionTrace : public Session {
 protected:
     void SetUp() override {
-        // The switch is read when the library's state is made, as the library loads: set it
-        // first (a library once loaded may never be unloaded, e.g. under the address sanitizer).
-        ASSERT_TRUE(RegistryKey(HKEY_CURRENT_USER, "Software\\Kalmo\\VQR3", true).writeDword("log", 1));
+        ASSERT_NO_FATAL_FAILURE(SwitchTraceOn());
         Session::SetUp();
     }
-    static std::string Log() {
-        const auto bytes = platform::read_file(test_root() / "ProgramData" / "KALMO" / "VQR3" / "VQR4.LOG");
-        if (!bytes || bytes->size() < 2) return {};
-        std::u16string text((bytes->size() - 2) / 2, u'\0');
-        std::memcpy(text.data(), bytes->data() + 2, text.size() * 2);
-        return platform::utf16_to_utf8(text);
-    }
+    static std::string Log() { return TraceLog(); }
 };
 
 TEST_F(SessionTrace, FailureRowsTraceTheirLines) {

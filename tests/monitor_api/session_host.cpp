@@ -1,9 +1,13 @@
 #include "tests/monitor_api/session_host.h"
 
+#include <cstring>
+
 #include "foundation/config/target_keys.h"
+#include "platform/core/file.h"
 #include "platform/core/text.h"
 #include "sim/printer/state_store.h"
 #include "tests/sim/install/install_support.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::test {
 
@@ -59,6 +63,18 @@ std::uint32_t SessionHost::Open() {
     std::uint32_t channel = 0xFFFFFFFF;
     EXPECT_EQ(getChannel_(&channel), 0);
     return channel;
+}
+
+void SessionHost::SwitchTraceOn() {
+    ASSERT_TRUE(RegistryKey(HKEY_CURRENT_USER, "Software\\Kalmo\\VQR3", true).writeDword("log", 1));
+}
+
+std::string SessionHost::TraceLog() {
+    const auto bytes = platform::read_file(test_root() / "ProgramData" / "KALMO" / "VQR3" / "VQR4.LOG");
+    if (!bytes || bytes->size() < 2) return {};
+    std::u16string text((bytes->size() - 2) / 2, u'\0');
+    std::memcpy(text.data(), bytes->data() + 2, text.size() * 2);
+    return platform::utf16_to_utf8(text);
 }
 
 RegistryKey SessionHost::Target(const char* printer) {

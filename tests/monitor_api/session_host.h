@@ -39,6 +39,13 @@ protected:
     // The printer's target key, full access.
     static RegistryKey Target(const char* printer = kPrinter1);
 
+    // The trace switch is read when the library's state is made, as the library loads: a test
+    // that reads the trace log switches it on before SetUp (a library once loaded may never be
+    // unloaded, e.g. under the address sanitizer).
+    static void SwitchTraceOn();
+    // The trace log "VQR4.LOG" of the test's root as UTF-8.
+    static std::string TraceLog();
+
     std::optional<platform::Module> library_;
     int (*start_)(std::uint32_t, const char16_t*, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
                   const char16_t*, const void*) = nullptr;

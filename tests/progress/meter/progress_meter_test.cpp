@@ -254,12 +254,15 @@ TEST_F(ProgressMeterTest, JobCommandsReachTheTrackedJobOnly) {
 }
 
 // The interface reports the queue's first job, which nobody added: it is passed over; the listed
-// jobs are tracked in turn by the one worker, the later one added while the first printed.
+// jobs are tracked in turn by the one worker, the later one added while the first printed. The
+// listed jobs stand at their first page until the meter acknowledges their wait, so however slowly
+// the jobs are queued, none has printed before the meter follows it.
 TEST_F(ProgressMeterTest, OnlyListedJobsAreTrackedInTurn) {
-    const std::uint32_t unlisted = spool_job(kPrinter, {"--pages", "2", "--page-ms", "300"});
+    const std::uint32_t unlisted = spool_job(kPrinter, {"--pages", "2", "--page-ms", "1500"});
     const std::string longName(70, 'd');
-    const std::uint32_t first = spool_job(kPrinter, {"--pages", "3", "--page-ms", "600", "--document", longName});
-    const std::uint32_t second = spool_job(kPrinter, {"--pages", "3", "--page-ms", "600"});
+    const std::uint32_t first =
+        spool_job(kPrinter, {"--pages", "3", "--page-ms", "600", "--document", longName, "--wait", "0x2@1"});
+    const std::uint32_t second = spool_job(kPrinter, {"--pages", "3", "--page-ms", "600", "--wait", "0x2@1"});
     test::NoticeWindow window;
     CProgressMeter meter;
     start(meter, window, kWindowMask);
@@ -280,6 +283,50 @@ TEST_F(ProgressMeterTest, OnlyListedJobsAreTrackedInTurn) {
     }
     EXPECT_TRUE(sawSecond);
 }
+
+// Finish returns once the worker has no job left. Each spooled job stands at its first page until
+// the meter acknowledges that wait, so a job that has left the queue was followed to its end.
+struct FinishCase {
+    const char* name;
+    int spooled;                         // jobs spooled and added, in queue order
+    std::vector<std::uint32_t> unknown;  // ids added that the spooler does not hold
+};
+const FinishCase kFinishCases[] = {
+    {"OneJob", 1, {}},
+    {"TwoJobsInTurn", 2, {}},
+    {"JobUnknownToTheSpooler", 0, {4242}},
+    {"UnknownBesideASpooledJob", 1, {4243}},
+};
+
+class ProgressMeterFinishTest : public ProgressMeterTest, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(ProgressMeterFinishTest, FinishReturnsAfterEveryListedJobHasEnded) {
+    const FinishCase& c = GetParam();
+    std::vector<std::uint32_t> jobs;
+    for (int i = 0; i < c.spooled; ++i)
+        jobs.push_back(spool_job(kPrinter, {"--pages", "2", "--page-ms", "200", "--wait", "0x4@1"}));
+    CProgressMeter meter;
+    ASSERT_EQ(meter.Initialize(kPrinter, "USB001"), 1);
+    meter.SetParameter(CProgressMeter::PM_PARAM_AUTOCLEAR, 0xFFFFFFFF);
+    for (const std::uint32_t job : jobs) ASSERT_EQ(meter.AddPMJob(job, 0), 1);
+    for (const std::uint32_t job : c.unknown) ASSERT_EQ(meter.AddPMJob(job, 0), 1);
+    EXPECT_EQ(meter.Finish(), 1);
+    EXPECT_EQ(meter.GetJobCount(), 0);
+    EXPECT_EQ(meter.GetJobStatus(nullptr), 0);
+    auto spooler = spool::spooler();
+    ASSERT_TRUE(spooler);
+    spool::PrinterHandle printer;
+    ASSERT_EQ(spooler->open_printer(kPrinter, printer), 0);
+    for (const std::uint32_t job : jobs) {
+        EXPECT_FALSE(sim_job(job).has_value()) << job;
+        spool::JobInfo info;
+        EXPECT_EQ(printer.get_job(job, 1, info), spool::ERROR_INVALID_PARAMETER) << job;
+    }
+    EXPECT_EQ(meter.Finish(), 1);  // nothing left to wait for
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressMeterFinishTest, ::testing::ValuesIn(kFinishCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A job the spooler no longer knows is dropped, unless the debug setting keeps jobs; Destroy
 // ends the worker that keeps trying.

@@ -67,16 +67,8 @@ std::string rendered_on(std::uint32_t channelId) {
     return {};
 }
 
-TEST(SimJobmon, FollowsAJobStoringTheStatusAndEndsWithIt) {
-    vqrsim({"install"});
-    vqrsim({"job", kPrinter, "add", "--pages", "3", "--page-ms", "300"});
-
-    std::optional<std::uint32_t> pid;
-    ASSERT_TRUE(eventually([&] { return (pid = follower_pid()) && *pid != 0; }));
-    EXPECT_TRUE(platform::process_alive(*pid));
-
-    // "ComStatus" reads 1 without a target key too, so the stored reply is waited for as well.
-    ASSERT_TRUE(eventually([] { return !GetStatusFromRegistry(kPrinter, "").empty(); }));
+// The target key holds the printer's rendered reply as a new status.
+void expect_stored_status() {
     EXPECT_EQ(GetComStatus(kPrinter, ""), 1u);
     const auto path = FindTargetKey(kPrinter, TARGET_KLL);
     ASSERT_TRUE(path.has_value());
@@ -85,9 +77,36 @@ TEST(SimJobmon, FollowsAJobStoringTheStatusAndEndsWithIt) {
     const std::string expected = rendered_on(key.readDword("Channel", 0));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(std::string(stored.begin(), stored.end()), expected);
+}
 
+TEST(SimJobmon, FollowsAJobStoringTheStatusAndEndsWithIt) {
+    vqrsim({"install"});
+    // The job stands at its second page until cancelled, so the follower is seen while it has a
+    // job however slowly it starts.
+    const auto added = test::run_program(test::bin_dir() / "vqrsim",
+                                         {"job", kPrinter, "add", "--pages", "3", "--page-ms", "300", "--wait", "0x4@2"});
+    ASSERT_EQ(added.exit_code, 0) << added.err;
+    const std::string job = added.out.substr(0, added.out.find('\n'));
+
+    std::optional<std::uint32_t> pid;
+    ASSERT_TRUE(eventually([&] { return (pid = follower_pid()) && *pid != 0; }));
+    EXPECT_TRUE(platform::process_alive(*pid));
+
+    // "ComStatus" reads 1 without a target key too, so the stored reply is waited for as well.
+    ASSERT_TRUE(eventually([] { return !GetStatusFromRegistry(kPrinter, "").empty(); }));
+    expect_stored_status();
+
+    vqrsim({"job", kPrinter, "cancel", job});
     EXPECT_TRUE(eventually([] { return !follower_pid().has_value(); }));
     EXPECT_TRUE(platform::wait_for_process(*pid, kWaitMs));
+}
+
+// A follower that starts only after its short job has printed still stores that job's status.
+TEST(SimJobmon, StoresTheStatusOnceWhenItsJobHasAlreadyPrinted) {
+    vqrsim({"install"});
+    vqrsim({"jobmon", kPrinter});
+    EXPECT_FALSE(follower_pid().has_value());
+    expect_stored_status();
 }
 
 }  // namespace
