@@ -1,7 +1,8 @@
 #include "monitor_api/print_job_block.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <limits>
 
 namespace vqr {
 
@@ -12,9 +13,10 @@ constexpr std::size_t ENTRY_SIZE = 16;
 
 class BlockCopy {
 public:
-    explicit BlockCopy(const void* pBlock) {
-        std::uint32_t dwSize = 0;
-        std::memcpy(&dwSize, pBlock, sizeof(dwSize));
+    BlockCopy(const void* pBlock, std::size_t nAvailable) {
+        std::uint32_t dwWord = 0;
+        std::memcpy(&dwWord, pBlock, sizeof(dwWord));
+        const std::size_t dwSize = std::min<std::size_t>(dwWord, nAvailable);
         m_aBytes.resize(dwSize);
         if (dwSize != 0) std::memcpy(m_aBytes.data(), pBlock, dwSize);
     }
@@ -51,21 +53,24 @@ std::optional<std::uint32_t> DecimalText(const BlockCopy& block, std::uint32_t d
 
 }  // namespace
 
-std::optional<std::uint32_t> ReadPrintToFileJob(const void* pBlock) {
-    if (pBlock == nullptr) return std::nullopt;
-    const BlockCopy block(pBlock);
+bool JobBlockContent::HasFlag(std::uint8_t byFlag) const {
+    return std::find(aFlags.begin(), aFlags.end(), byFlag) != aFlags.end();
+}
+
+std::optional<JobBlockContent> ReadJobBlock(const void* pBlock, std::size_t nAvailable) {
+    if (pBlock == nullptr || nAvailable < 4) return std::nullopt;
+    const BlockCopy block(pBlock, nAvailable);
     if (block.Size() < HEADER_SIZE) return std::nullopt;
     const std::uint32_t dwTableOffset = block.Word(4);
     const std::uint32_t dwTableSize = block.Word(8);
     const std::uint32_t dwEntryCount = block.Word(16);
     const std::uint32_t dwFlagCount = block.Word(20);
 
-    bool bToFile = false;
+    JobBlockContent content;
     const std::uint64_t qwFlags = std::uint64_t{dwTableOffset} + dwTableSize;
     for (std::uint64_t i = 0; i < dwFlagCount && block.Holds(qwFlags + i, 1); ++i) {
-        if (block.Byte(qwFlags + i) == JOBBLOCK_FLAG_PRINT_TO_FILE) bToFile = true;
+        content.aFlags.push_back(block.Byte(qwFlags + i));
     }
-    if (!bToFile) return std::nullopt;
 
     for (std::uint64_t i = 0; i < dwEntryCount; ++i) {
         const std::uint64_t qwEntry = i * ENTRY_SIZE;
@@ -74,11 +79,21 @@ std::optional<std::uint32_t> ReadPrintToFileJob(const void* pBlock) {
         const std::uint64_t qwAt = dwTableOffset + qwEntry;
         const std::uint32_t dwDataOffset = block.Word(qwAt);
         const std::uint32_t dwDataSize = block.Word(qwAt + 4);
-        if (block.Word(qwAt + 8) != JOBBLOCK_TYPE_JOB_ID || dwDataOffset == 0) continue;
+        const std::uint32_t dwType = block.Word(qwAt + 8);
+        std::optional<std::uint32_t>* pTarget = dwType == JOBBLOCK_TYPE_JOB_ID   ? &content.dwJobId
+                                                : dwType == JOBBLOCK_TYPE_OPTION ? &content.dwOption
+                                                                                 : nullptr;
+        if (pTarget == nullptr || pTarget->has_value() || dwDataOffset == 0) continue;
         if (!block.Holds(dwDataOffset, dwDataSize)) continue;
-        if (const auto dwJob = DecimalText(block, dwDataOffset, dwDataSize)) return dwJob;
+        *pTarget = DecimalText(block, dwDataOffset, dwDataSize);
     }
-    return std::nullopt;
+    return content;
+}
+
+std::optional<std::uint32_t> ReadPrintToFileJob(const void* pBlock) {
+    const auto content = ReadJobBlock(pBlock, std::numeric_limits<std::size_t>::max());
+    if (!content || !content->HasFlag(JOBBLOCK_FLAG_PRINT_TO_FILE)) return std::nullopt;
+    return content->dwJobId;
 }
 
 }  // namespace vqr

@@ -1,5 +1,4 @@
 // PrGetTimerValue: the polling interval of the session's printer, in the unit it is stored in.
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -8,6 +7,7 @@
 #include "foundation/trace/trace_log.h"
 #include "link/tw_api_channel.h"
 #include "monitor_api/export.h"
+#include "monitor_api/export_args.h"
 #include "monitor_api/export_guard.h"
 #include "monitor_api/library_state.h"
 #include "platform/core/text.h"
@@ -19,14 +19,6 @@ namespace {
 
 // String resource with the default interval when the driver configures none.
 constexpr int IDS_DEFAULT_MONITORING_TIMER = 1340;
-
-// The decimal number that starts the text before the first ","; 0 when there is none.
-int LeadingNumber(std::string_view strText) {
-    const std::string_view strField = platform::trim(strText.substr(0, strText.find(',')));
-    int iValue = 0;
-    const std::from_chars_result result = std::from_chars(strField.data(), strField.data() + strField.size(), iValue);
-    return result.ec == std::errc() ? iValue : 0;
-}
 
 int GetTimerValue(std::uint32_t dwChannel, int* pbNetwork) {
     TraceScope cTrace("PrGetTimerValue()");

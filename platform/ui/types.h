@@ -21,13 +21,16 @@ enum : Uint {
     WM_NULL = 0x0000,
     WM_CREATE = 0x0001,
     WM_DESTROY = 0x0002,
+    WM_MOVE = 0x0003,
     WM_SIZE = 0x0005,
+    WM_ACTIVATE = 0x0006,
     WM_SETFOCUS = 0x0007,
     WM_KILLFOCUS = 0x0008,
     WM_ENABLE = 0x000A,
     WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
     WM_QUIT = 0x0012,
+    WM_ENDSESSION = 0x0016,
     WM_DRAWITEM = 0x002B,
     WM_MEASUREITEM = 0x002C,
     WM_COPYDATA = 0x004A,
@@ -44,6 +47,9 @@ enum : Uint {
     WM_RBUTTONDOWN = 0x0204,
     WM_RBUTTONUP = 0x0205,
     WM_RBUTTONDBLCLK = 0x0206,
+    WM_POWERBROADCAST = 0x0218,
+    WM_ENTERSIZEMOVE = 0x0231,
+    WM_EXITSIZEMOVE = 0x0232,
     WM_USER = 0x0400,
     WM_APP = 0x8000,
 };
@@ -61,6 +67,13 @@ enum : Uint {
     ODS_DISABLED = 0x4,
     ODS_CHECKED = 0x8,
     ODS_FOCUS = 0x10,
+};
+
+// WM_ACTIVATE's wParam and WM_POWERBROADCAST's suspend event.
+enum : Uint {
+    WA_INACTIVE = 0,
+    WA_ACTIVE = 1,
+    PBT_APMSUSPEND = 4,
 };
 
 // Dialog and message box results.

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -140,6 +142,13 @@ bool center_window(Hwnd hwnd) {
     if (w == nullptr || !w->isWindow()) return false;
     const QRect area = to_qrect(screen_work_area());
     w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    return true;
+}
+
+bool set_window_icon(Hwnd hwnd, const Image& image) {
+    QWidget* w = ui_widget(hwnd);
+    if (w == nullptr || !w->isWindow()) return false;
+    w->setWindowIcon(QIcon(QPixmap::fromImage(image.data().image)));
     return true;
 }
 

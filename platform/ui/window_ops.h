@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/painter.h"
 #include "platform/ui/types.h"
 
 namespace vqr::platform::ui {
@@ -29,6 +30,9 @@ std::optional<Rect> get_window_rect(Hwnd hwnd);
 bool center_window(Hwnd hwnd);
 // The usable area of the primary screen (without panels).
 Rect screen_work_area();
+
+// The icon a top-level window shows in its title bar and task list.
+bool set_window_icon(Hwnd hwnd, const Image& image);
 
 bool set_focus(Hwnd hwnd);
 Hwnd get_focus();

@@ -52,6 +52,12 @@
 // Strings.
 #define IDS_STATUS_CAPTION          1100
 #define IDS_VERSION_MENU            1131
+#define IDS_ALREADY_OPEN            1202
+#define IDS_NO_DRIVER_KEY           1223
+#define IDS_LINK_FREPLACE           1233
+#define IDS_LINK_INUSE              1234
+#define IDS_LINK_OTHERS             1235
+#define IDS_POLLING_DEFAULT         1340
 #define IDS_JOBINFO_PAPER           1500
 #define IDS_JOBINFO_SIZE            1560
 #define IDS_BTN_CLOSE               1600

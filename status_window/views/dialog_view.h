@@ -62,6 +62,7 @@ public:
     int GetDialogType() const { return m_iDialogType; }
     int GetMainButton() const { return m_iMainButton; }
     int GetSubButton() const { return m_iSubButton; }
+    int GetSupportKind() const { return m_Names.iSupportKind; }
     std::string GetCaption(const VIEWPROGRESS* pProgress) const;
     CStatusPanel& GetStatusPanel() { return m_StatusPanel; }
     CInkTankView& GetInkTankView() { return m_InkTankView; }

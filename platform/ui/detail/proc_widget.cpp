@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVariant>
@@ -110,11 +111,22 @@ void ProcWidget::focusOutEvent(QFocusEvent* e) {
 
 void ProcWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isWindow()) {
+        call_window(hwnd_of(this), WM_ACTIVATE, isActiveWindow() ? WA_ACTIVE : WA_INACTIVE, 0);
+        return;
+    }
     // Only the window's own state counts: a disabled parent leaves its children's alone.
     const bool own = !testAttribute(Qt::WA_ForceDisabled);
     if (e->type() != QEvent::EnabledChange || own == own_enabled_) return;
     own_enabled_ = own;
     call_window(hwnd_of(this), WM_ENABLE, own ? 1 : 0, 0);
+}
+
+void ProcWidget::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    if (!isWindow()) return;
+    const QPoint pos = mapToGlobal(QPoint(0, 0));
+    call_window(hwnd_of(this), WM_MOVE, 0, make_lparam(static_cast<std::int16_t>(pos.x()), static_cast<std::int16_t>(pos.y())));
 }
 
 void ProcWidget::contextMenuEvent(QContextMenuEvent* e) {

@@ -4,7 +4,8 @@
 // (WM_KEYDOWN/UP), focus (WM_SETFOCUS/KILLFOCUS) and enabling (WM_ENABLE); the close box asks it
 // (WM_CLOSE) unless the system menu's Close is greyed; in a dialog Escape and Enter become
 // WM_COMMAND for IDCANCEL and the default button. A top-level window opens its system menu on a
-// right click into it or Alt+Space.
+// right click into it or Alt+Space. A top-level window also hears of its moves (WM_MOVE, with
+// the client area's screen position) and of its activation (WM_ACTIVATE, WA_ACTIVE/WA_INACTIVE).
 #include <QWidget>
 
 #include "platform/ui/types.h"
@@ -34,6 +35,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:

@@ -1,0 +1,223 @@
+#pragma once
+// CDetail: the modal status window of one printer. It takes status results from its status
+// thread and progress events from its progress meter, rebuilds the printer status on each,
+// decides through the condition table whether to switch form, stay or close, and carries the
+// user's job actions to the printer (command channels) and to the jobs (progress meter).
+//
+// detail.cpp          opening, placement, message dispatch, timers, requests of a second instance, ending
+// detail_status.cpp   status building, the condition table, sound, ink-order and ink-monitor steps
+// detail_actions.cpp  buttons, reset command, channel replies, trouble-shooting, progress events
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/dialog/dialog_base.h"
+#include "foundation/guards/map_file.h"
+#include "link/detail_tw_status.h"
+#include "link/tw_cmd_chnl.h"
+#include "progress/progress_info.h"
+#include "progress/progress_meter.h"
+#include "progress/watch_dog.h"
+#include "status/status_info.h"
+#include "status_window/detail/status_sound.h"
+#include "status_window/views/dialog_view.h"
+
+namespace vqr {
+
+// Messages of the status window (WM_USER + n); the progress messages come from progress_messages.h,
+// the status thread's results (1064-1066) from link/tw_stat_channel.h.
+enum : Uint {
+    WM_USERDETAIL = platform::ui::WM_USER + 6,          // 1030
+    WM_USERPOPUP = platform::ui::WM_USER + 7,           // 1031, sent to an open window by a pop-up request
+    WM_WAITDLG_REGISTER = platform::ui::WM_USER + 70,   // 1094: lParam the wait dialog, 0 when it ends
+    WM_WAITDLG_ERROR = platform::ui::WM_USER + 71,      // 1095: sent to the wait dialog on an error status
+};
+
+// Timers of the window.
+inline constexpr Uint IDT_PROGRESS = 9;
+inline constexpr Uint IDT_WAIT = 10;
+inline constexpr Uint IDT_COMMERR = 11;
+inline constexpr Uint PROGRESS_TIMER_MS = 1000;
+inline constexpr Uint WAIT_TIMER_MS = 100;
+
+// Status numbers the window forces.
+inline constexpr int STATUS_SEARCHING = 1000;
+inline constexpr int STATUS_NO_RESPONSE = 16;
+inline constexpr int STATUS_COMM_ERROR = 21;
+inline constexpr int STATUS_COMM_ERROR_REPORTED = 22;
+inline constexpr int STATUS_OFFLINE = 59;
+
+// Job states and status classes of the condition table, and its extra requirements.
+inline constexpr std::uint32_t COND_NORMAL = 1;
+inline constexpr std::uint32_t COND_ERROR = 2;
+inline constexpr std::uint32_t COND_READY = 0x100;
+inline constexpr std::uint32_t COND_PRINTING = 0x200;
+inline constexpr std::uint32_t COND_WAITING = 0x400;
+inline constexpr std::uint32_t COND_AUTOCLOSE = 0x10000;
+inline constexpr std::uint32_t COND_HELPOPEN = 0x100000;
+inline constexpr std::uint32_t COND_SAMESTATUS = 0x20000;
+
+struct CONDITIONROW {
+    int iCurrentForm;  // 0: any
+    std::uint32_t dwCondition;  // class | job state | extra requirements
+    int iNewForm;  // 0: close
+};
+extern const CONDITIONROW g_ConditionTable[14];
+
+// The row of g_ConditionTable that decides for the current form and condition (class | job
+// state) with the extra requirements as they stand, or -1.
+int FindConditionRow(int iCurrentForm, std::uint32_t dwCondition, bool bAutoClose, bool bHelpOpen, bool bSameStatus);
+
+class CDetail : public CDialogBase {
+public:
+    CDetail();
+    ~CDetail() override;
+
+    // Opens the window (template 102 of pModule) and runs it; the dialog result, or 2 when it
+    // cannot open. pJobData/dwJobDataSize: the job-data record of the progress form.
+    LResult DoModal(const std::string& strPrinterName, const std::string& strPortName, const std::string& strModelID,
+                    const std::string& strDataFile, int iDialogType, const void* pJobData, std::uint32_t dwJobDataSize,
+                    const platform::res::ResourceModule* pModule);
+
+    LResult DialogProc(Uint uMsg, WParam wParam, LParam lParam) override;
+
+    int GetDialogType() const { return m_iDialogType; }
+    const CPrinterStatus* GetPrinterStatus() const { return m_pPrinterStatus.get(); }
+
+    // The last status number the condition table saw, shared by every window of the process.
+    static int s_iLastStatusNo;
+
+    // ---- detail.cpp ----
+private:
+    bool OnInitDialog();
+    void PlaceWindow();
+    void ReadPollingPeriods();
+    void StartGracePeriod();
+    void EndGracePeriod();
+    void OnTimer(Uint nIDEvent);
+    void OnCopyData(const std::uint8_t* pData, std::size_t nSize);
+    void OnMove();
+    void ShowLinkWarnings();
+    void EndProc();
+    void EndWithCancel();
+    // A second window of the printer hands its request to the open one, hOpen.
+    void HandOver(Hwnd hOpen);
+    bool CreateLinkObjects();
+    bool StartThreads();
+    void SetFirstForm();
+    // WM_RESULT_TWDEVICEID / _TWSTCHANNEL / _TWSTATUS.
+    void OnStatusResult(int iCallReason, int iResult);
+    // The detail form asked for by the user or a second window.
+    void OnUserDetail();
+    // Clears the ink-order "disabled" state of the printer (a new job or a closed condition
+    // lets automatic offers come again).
+    void ClearInkOrderDisable();
+
+    // ---- detail_status.cpp ----
+    void SetDefStatus();
+    int GetStatus(int iResult);
+    void StatusProc(int iCallReason, int iResult);
+    void UpdateStatus(int iCallReason, int iResult);
+    // The new form, or 0 to close.
+    int CheckDialogCondition(const CPrinterStatus* pStatus, CProgressInfo& progressInfo);
+    void SetSoundStatus();
+    void PopupInkOrder();
+    void PopupInkMonitor();
+    // Replaces m_pPrinterStatus with the forced status iStatusNo.
+    void SetForcedStatus(int iStatusNo);
+    // The status a failed read shows: 59 offline, else 22 or 21 by "EnableGetStatusErr"; 21
+    // becomes 1000 while communication errors are held back.
+    int CommErrorStatus();
+    // 1 when the printer is reached on channel 0x00000004 through a print server.
+    std::uint32_t GetPrintServerFlag() const;
+    // The views' copy of the progress info.
+    VIEWPROGRESS GetViewProgress() const;
+
+    // ---- detail_actions.cpp ----
+    void OnCommand(int iId);
+    void OnMainButton();
+    void OnSubButton();
+    void CancelCurrentJob();
+    int SendResetCommand(bool bForced);
+    void OnTwSendRev(WParam wParam, LParam lParam);
+    void CancelPrintingData();
+    void OfflineCancel();
+    void OnTroubleShoot();
+    void OnSupport();
+    void OnHelp();
+    void OnServiceMessage();
+    void OnKtagInfo();
+    void OnProgressStatus(WParam wParam, LParam lParam);
+    void ProgressTimerStep();
+    void OnProgressWait(WParam wParam, LParam lParam);
+
+    // ---- state ----
+    int m_iDialogType = VQR_DLGTYPE_DETAIL;
+    std::vector<std::uint8_t> m_JobData;  // the progress form's job-data record
+    std::string m_strPrinterName;
+    std::string m_strPortName;
+    std::string m_strModelID;
+    std::string m_strDataFile;
+    std::string m_strDriverName;
+    std::string m_strMonitorKey;  // the printer's per-user monitoring key (under HKEY_CURRENT_USER)
+
+    std::shared_ptr<const StatusSession> m_pSession;
+    std::unique_ptr<CStatusInfo> m_pStatusInfo;
+    std::unique_ptr<CPrinterStatus> m_pPrinterStatus;
+    bool m_bDefaultStatus = false;  // the last status was the default object for channel 0
+
+    std::unique_ptr<CDetailTwStatus> m_pTwStatus;
+    std::unique_ptr<CTwCmdChnl> m_pCmdChnl;
+    std::unique_ptr<CTwCmdChnl> m_pKtagRemainChnl;
+    std::unique_ptr<CTwCmdChnl> m_pResetChnl;
+    int m_iResetCount = 0;
+
+    CProgressMeter m_ProgressMeter;
+    CProgressInfo m_ProgressInfo;
+    std::uint32_t m_dwLastJobId = 0;  // the job the progress info remembers
+    CWatchDog m_WatchDog;
+    std::unique_ptr<CStatusSound> m_pSound;
+    CDialogView m_DialogView;
+    MapHandle m_hMap;
+
+    bool m_bAutoClose = false;
+    bool m_bSavePopupPos = false;
+    bool m_bStatusReady = true;
+    bool m_bEnding = false;
+    bool m_bLinkErrShown = false;
+    bool m_bTroubleShoot = false;
+    bool m_bDispWaitDlg = false;
+    bool m_bUseProgressTimer = false;
+    bool m_TimerFlag = false;
+    bool m_bAlreadyOpened = false;
+    bool m_bMoving = false;
+    bool m_bSoundEnabled = false;  // only SetDefStatus turns sound on
+    int m_iLastSound = -1;
+    int m_iEnableGetStatusErr = -1;
+    int m_iLastStatusResult = 0;  // the status thread's last result as it reached the window
+    Hwnd m_hWaitDlg = 0;
+    Hwnd m_hHelpWnd = 0;
+    bool m_bKtagInfoOpen = false;
+    std::uint32_t m_dwWaitJob = 0;  // stored while the window is moved
+    Uint m_hWaitTimer = 0;
+    Uint m_hCommErrTimer = 0;
+    Uint m_hProgressTimer = 0;
+
+    // ---- job actions (detail_actions.cpp) ----
+    // Sends the reset again after a busy or not-ready reply (OnTimer hands it IDT_RESET_RETRY).
+    static constexpr Uint IDT_RESET_RETRY = 12;
+    void OnResetRetryTimer();
+    // Disables the buttons and queues a request on the command channel.
+    void RequestCommand(void (CTwCmdChnl::*pfnRequest)());
+    // The utility module's entry point for trouble-shooting kinds 3 to 6.
+    void RunUtility(std::uint32_t dwType, std::int16_t wMode);
+    std::string LoadString(int iId) const;
+};
+
+// The window opened by PrStartView in this process, or null.
+CDetail* GetCurrentDetail();
+void SetCurrentDetail(CDetail* pDetail);
+
+}  // namespace vqr

@@ -1,0 +1,124 @@
+// The status window's job actions on whole windows of the virtual printer: the close button, the
+// offline cancel and the reset command's retries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "foundation/config/registry_key.h"
+#include "platform/spooler/spooler.h"
+#include "sim/printer/state_store.h"
+#include "status_window/detail/detail.h"
+#include "tests/status_window/detail/detail_fixture.h"
+
+namespace vqr::test {
+namespace {
+
+namespace ui = platform::ui;
+namespace am = platform::ui::automation;
+
+using ActionWindow = DetailWindow;
+
+// The progress meter's debug switch: it keeps the jobs it was given, printed or not.
+void KeepMeterJobs() {
+    ASSERT_TRUE(RegistryKey(HKEY_LOCAL_MACHINE, "Software\\Kalmo\\VQR3\\Debug", true).writeDword("EnableProgress", 1));
+}
+
+TEST_F(ActionWindow, CloseButtonEndsTheWindowOnlyWithoutQueuedJobs) {
+    // The meter keeps its job while nothing prints it.
+    KeepMeterJobs();
+    for (const bool bJobQueued : {false, true}) {
+        SCOPED_TRACE(bJobQueued ? "job queued" : "no job");
+        auto host = Start(VQR_DLGTYPE_DETAIL);
+        const auto window = Shown(*host);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(Pressable(window->hwnd, IDC_MAIN_BTN));
+        const std::size_t nClicks = Count(Trace(), "ButtonType : IDS_CLOSE\n");
+        const std::size_t nEnds = Count(Trace(), "Exit CDetail::EndProc\n");
+        if (bJobQueued) {
+            // The spooler holds it and the meter lists it, though nothing prints it.
+            AddMeterJob(window->hwnd, SpoolJob("report.txt"));
+            ASSERT_TRUE(TraceReaches("Job is waiting\n"));
+        }
+        ASSERT_TRUE(am::click(window->hwnd, IDC_MAIN_BTN));
+        ASSERT_TRUE(TraceReaches("ButtonType : IDS_CLOSE\n", nClicks + 1));
+        if (!bJobQueued) {
+            EXPECT_EQ(host->wait_exit(kDetailWaitMs), ui::IDOK);
+            continue;
+        }
+        EXPECT_TRUE(wait_until([&] { return !Window(*host)->visible; }, kDetailWaitMs));
+        // Hidden, not ended: it still follows the printer for its job.
+        const std::size_t nPolls = Count(Trace(), "CallReason = 4");
+        ASSERT_TRUE(TraceReaches("CallReason = 4", nPolls + 2));
+        EXPECT_FALSE(Window(*host)->visible);
+        EXPECT_EQ(Count(Trace(), "Exit CDetail::EndProc\n"), nEnds);
+    }
+}
+
+TEST_F(ActionWindow, OfflineCancelRemovesOnlySpooledJobsOfTheMeter) {
+    // The meter keeps jobs the spooler does not hold, so it can list one that is not spooled.
+    KeepMeterJobs();
+    // Offline: status reads fail and the spooler works offline.
+    ChangePrinter([](sim::printer::PrinterState& s) { s.faults["TWGetStatus"].result = -1; });
+    ASSERT_EQ(platform::spool::spooler()->set_printer_offline(kDetailPrinter, true), platform::spool::ERROR_SUCCESS);
+    const std::uint32_t spooled = SpoolJob("offline.txt");
+    struct Case {
+        const char* what;
+        std::uint32_t meterJob;
+        std::size_t removed;
+    };
+    const Case cases[] = {
+        {"a job the spooler does not hold", spooled + 100, 0},
+        {"the spooled job", spooled, 1},
+    };
+    auto host = Start(VQR_DLGTYPE_DETAIL);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddMeterJob(window->hwnd, c.meterJob);
+        ASSERT_TRUE(Pressable(window->hwnd, IDC_SUB_BTN));
+        EXPECT_EQ(ControlText(window->hwnd, IDC_SUB_BTN), module_->string(IDS_BTN_INK_OFFLINE_CANCEL));
+        const std::size_t nDone = Count(Trace(), "Max Job Num: ");
+        ASSERT_TRUE(am::click(window->hwnd, IDC_SUB_BTN));
+        ASSERT_TRUE(TraceReaches("Max Job Num: ", nDone + 1));
+        // The window's thread answers once the cancel has returned.
+        const auto button = am::control(window->hwnd, IDC_SUB_BTN);
+        ASSERT_TRUE(button);
+        // Nothing to remove: the buttons come back.
+        if (c.removed == 0) {
+            EXPECT_TRUE(button->visible && button->enabled);
+        }
+        EXPECT_EQ(Count(Trace(), "Del Spooler Job\n"), c.removed);
+        const std::vector<std::uint32_t> jobs = SpooledJobs();
+        EXPECT_EQ(std::count(jobs.begin(), jobs.end(), spooled), c.removed == 0 ? 1 : 0);
+    }
+}
+
+TEST_F(ActionWindow, ThreeBusyRepliesEndTheResetRetries) {
+    // Behind a print server, where the printer answers resets with "rj:BUSY;" while it is busy.
+    ChangePrinter([](sim::printer::PrinterState& s) {
+        s.network = true;
+        s.print_server = true;
+        for (int i = 0; i < 4; ++i) s.queued_replies.emplace_back("rj", "rj:BUSY;");
+    });
+    // The second job keeps a job (and its host information) in the meter once the first is cancelled.
+    const std::uint32_t first = PrintJob("First", {"--pages", "2", "--page-ms", "60000"});
+    const std::uint32_t second = PrintJob("Second", {"--pages", "2", "--page-ms", "60000"});
+    auto host = Start(VQR_DLGTYPE_PROGRESS, first);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    AddMeterJob(window->hwnd, second);
+    ASSERT_TRUE(ShowsControlText(window->hwnd, IDC_PROGRESS_DOCUMENT, "First"));
+    ASSERT_TRUE(Pressable(window->hwnd, IDC_PRNSTOP_BTN));
+    // The reset channel is open once it knows the print server.
+    ASSERT_TRUE(TraceReaches("result : Print Server Type = 1\n"));
+    ASSERT_TRUE(am::click(window->hwnd, IDC_PRNSTOP_BTN));
+    ASSERT_TRUE(TraceReaches("Reset given up after 3 attempts\n"));
+    EXPECT_EQ(Count(Trace(), "Send command !!\n"), 3u);
+    const auto state = sim::printer::load_printer(1, kDetailPrinter);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->queued_replies.size(), 1u) << "one reply per reset sent";
+}
+
+}  // namespace
+}  // namespace vqr::test

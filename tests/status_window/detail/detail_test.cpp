@@ -1,0 +1,234 @@
+// The status window controller: its condition table and job-data requests on their own, and whole
+// windows of the virtual printer run by detail_host processes, read through automation, the
+// registry and the trace log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "monitor_api/print_job_block.h"
+#include "status_window/detail/detail.h"
+#include "tests/status_window/detail/detail_fixture.h"
+#include "tests/status_window/detail/job_block.h"
+
+namespace vqr::test {
+namespace {
+
+namespace am = platform::ui::automation;
+
+constexpr const char* kPrinter = kDetailPrinter;
+constexpr int kWaitMs = kDetailWaitMs;
+
+// ---- condition table ----
+
+TEST(DetailConditionTable, FirstMatchingRowDecides) {
+    struct Case {
+        const char* what;
+        int form;
+        std::uint32_t condition;
+        bool autoClose, helpOpen, sameStatus;
+        int row;
+    };
+    const Case cases[] = {
+        {"pop-up opened, idle: close", 2, COND_NORMAL | COND_READY, true, false, false, 7},
+        {"pop-up opened, idle, help open: hide", 2, COND_NORMAL | COND_READY, true, true, false, 6},
+        {"user opened, idle: detail stays", 2, COND_NORMAL | COND_READY, false, false, false, 8},
+        {"error while printing: pop-up", 3, COND_ERROR | COND_PRINTING, false, false, false, 11},
+        {"normal while printing: progress", 1, COND_NORMAL | COND_PRINTING, true, false, false, 10},
+        {"detail, auto, job waits: hide", 2, COND_NORMAL | COND_WAITING, true, false, false, 0},
+        {"detail, user, job waits: detail", 2, COND_NORMAL | COND_WAITING, false, false, false, 12},
+        {"hidden, same error: stays hidden", 4, COND_ERROR | COND_WAITING, false, false, true, 3},
+        {"hidden, new error: pop-up", 4, COND_ERROR | COND_WAITING, false, false, false, 4},
+        {"pop-up, error waits: pop-up", 1, COND_ERROR | COND_WAITING, false, false, false, 5},
+        {"detail, error waits: detail", 2, COND_ERROR | COND_WAITING, false, false, false, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int row = FindConditionRow(c.form, c.condition, c.autoClose, c.helpOpen, c.sameStatus);
+        EXPECT_EQ(row, c.row);
+    }
+    EXPECT_EQ(g_ConditionTable[7].iNewForm, 0);
+    EXPECT_EQ(g_ConditionTable[11].iNewForm, VQR_DLGTYPE_POPUP);
+}
+
+// ---- job-data requests ----
+
+TEST(DetailJobData, RequestsAsTheWindowReadsThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> block;
+        std::size_t available;  // 0: the block's size
+        bool noRequest;
+        std::optional<std::uint32_t> job, option;
+    };
+    const std::vector<std::uint8_t> full = MakeJobBlock(42, 7, {3});
+    const Case cases[] = {
+        {"job and option", full, 0, false, 42u, 7u},
+        {"detail request: no job", MakeJobBlock(-1, -1, {}), 0, false, std::nullopt, std::nullopt},
+        {"flag 8 asks for nothing", MakeJobBlock(42, 7, {1, 8}), 0, true, 42u, 7u},
+        {"size word beyond the bytes given", full, full.size() - 4, false, 42u, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto content = ReadJobBlock(c.block.data(), c.available ? c.available : c.block.size());
+        ASSERT_TRUE(content.has_value());
+        EXPECT_EQ(content->HasFlag(JOBBLOCK_FLAG_NO_REQUEST), c.noRequest);
+        EXPECT_EQ(content->dwJobId, c.job);
+        EXPECT_EQ(content->dwOption, c.option);
+    }
+    EXPECT_EQ(ReadJobBlock(full.data(), 3), std::nullopt);
+}
+
+// ---- whole windows ----
+
+constexpr int kTextReady = 3504;       // status 1
+constexpr int kTextSearching = 3527;   // status 1000
+constexpr int kTextCommError = 3528;   // statuses 21 and 22
+constexpr int kTextPaper = 3510;       // status 6
+constexpr int kTextPaperOut = 3512;    // status 5
+
+// Which panel a form shows: the status text or the job's progress.
+bool ShowsPanelOf(platform::ui::Hwnd hwnd, int id) {
+    const auto control = am::control(hwnd, id);
+    return control && control->visible;
+}
+
+std::string PagesText(const platform::res::ResourceModule& module, int page, int pages) {
+    std::string text = module.string(IDS_PROGRESS_PAGES);
+    for (const int n : {page, pages}) text.replace(text.find("%d"), 2, std::to_string(n));
+    return text;
+}
+
+TEST_F(DetailWindow, PopupOpenedWindowClosesOnANormalStatusWithoutJobs) {
+    auto host = Start(VQR_DLGTYPE_POPUP);
+    ASSERT_TRUE(Shown(*host));
+    EXPECT_EQ(host->wait_exit(kWaitMs), platform::ui::IDCANCEL);
+    EXPECT_EQ(Count(Trace(), "CDetail::UpdateStatus : close dialog\n"), 1u);
+}
+
+TEST_F(DetailWindow, UserOpenedDetailWindowStaysOnANormalStatus) {
+    auto host = Start(VQR_DLGTYPE_DETAIL);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(ShowsText(window->hwnd, kTextReady));
+    Screenshot(window->hwnd, "detail");
+    EXPECT_TRUE(window->caption.find(kPrinter) != std::string::npos) << window->caption;
+    // More polls come and go; the window stays.
+    ASSERT_TRUE(TraceReaches("CallReason = 4, iStatusResult = 1\n", 3));
+    EXPECT_EQ(Count(Trace(), "close dialog"), 0u);
+    const auto menu = am::system_menu(window->hwnd);
+    EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [&](const am::MenuItemInfo& item) {
+        return item.id == 912 && item.text == module_->string(IDS_VERSION_MENU);
+    }));
+    ASSERT_TRUE(am::close_window(window->hwnd));
+    EXPECT_EQ(host->wait_exit(kWaitMs), platform::ui::IDCANCEL);
+    EXPECT_EQ(Count(Trace(), "Exit CDetail::EndProc\n"), 1u);
+}
+
+TEST_F(DetailWindow, SecondWindowOfThePrinterHandsOverAndNeverShows) {
+    auto first = Start(VQR_DLGTYPE_DETAIL);
+    const auto window = Shown(*first);
+    ASSERT_TRUE(window);
+    for (const int type : {VQR_DLGTYPE_POPUP, VQR_DLGTYPE_DETAIL}) {
+        SCOPED_TRACE(type);
+        auto second = Start(type);
+        bool everShown = false;
+        int exitCode = -1;
+        wait_until(
+            [&] {
+                const auto other = am::find_window(static_cast<std::uint32_t>(second->pid()), IDD_STATUS_WINDOW);
+                everShown = everShown || (other && other->visible);
+                exitCode = second->wait_exit(0);
+                return exitCode != -1;
+            },
+            kWaitMs);
+        EXPECT_EQ(exitCode, platform::ui::IDCANCEL);
+        EXPECT_FALSE(everShown);
+    }
+    EXPECT_EQ(Count(Trace(), "Dialog has already opened.\n"), 2u);
+    // The first window still serves the printer.
+    const auto still = am::find_window(static_cast<std::uint32_t>(first->pid()), IDD_STATUS_WINDOW);
+    ASSERT_TRUE(still);
+    EXPECT_TRUE(still->visible);
+}
+
+TEST_F(DetailWindow, CommunicationErrorsWaitForTheGracePeriod) {
+    // The model's "CommErrDisableTime" is 3000 ms; every status read fails.
+    ChangePrinter([](sim::printer::PrinterState& s) { s.faults["TWGetStatus"].result = -1; });
+    auto host = Start(VQR_DLGTYPE_DETAIL);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(TraceReaches("CallReason = 4, iStatusResult = -1\n", 1));
+    // Reads failed inside the grace period and the window still searches.
+    EXPECT_EQ(StatusText(window->hwnd), module_->string(kTextSearching));
+    EXPECT_TRUE(ShowsText(window->hwnd, kTextCommError));
+}
+
+TEST_F(DetailWindow, SameSoundIsNotRepeatedWhileTheStatusStays) {
+    SetPrinter(0x00, 0x04);  // paper jam: status 6, pops up, sound 16003
+    auto host = Start(VQR_DLGTYPE_POPUP);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(ShowsText(window->hwnd, kTextPaper));
+    ASSERT_TRUE(TraceReaches("CallReason = 4, iStatusResult = 1\n", 4));
+    const auto sounds = am::played_sounds(static_cast<std::uint32_t>(host->pid()));
+    EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(),
+                            [](const std::string& s) { return s.ends_with("#16003"); }),
+              1)
+        << ::testing::PrintToString(sounds);
+    EXPECT_EQ(Count(Trace(), "PlaySound : No.5\n"), 1u);
+}
+
+TEST_F(DetailWindow, StoredPositionBeyondTheScreenIsReplacedAndWrittenBack) {
+    SetPrinter(0x00, 0x04);  // an error keeps the pop-up-opened window open
+    {
+        const RegistryKey key = MonitorKey(true);
+        ASSERT_TRUE(key.writeDword("PopupPOSX", 50000));
+        ASSERT_TRUE(key.writeDword("PopupPOSY", 10));
+    }
+    auto host = Start(VQR_DLGTYPE_POPUP);
+    ASSERT_TRUE(Shown(*host));
+    const RegistryKey key = MonitorKey(false);
+    const std::uint32_t x = key.readDword("PopupPOSX", 0);
+    EXPECT_LT(x, 50000u);
+    EXPECT_EQ(key.readDword("PopupPOSY", 0), 10u);
+    EXPECT_EQ(key.readDword("Timer", 0), 1u);
+}
+
+TEST_F(DetailWindow, ProgressFormFollowsTheJobPageByPage) {
+    const std::uint32_t job = PrintJob("Quarterly report.pdf", {"--pages", "3", "--page-ms", "3000"});
+    auto host = Start(VQR_DLGTYPE_PROGRESS, job);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(ShowsControlText(window->hwnd, IDC_PROGRESS_DOCUMENT, "Quarterly report.pdf"));
+    EXPECT_FALSE(ShowsPanelOf(window->hwnd, IDC_STATUS_TEXT));
+    for (const int page : {2, 3}) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(ShowsControlText(window->hwnd, IDC_PROGRESS_PAGES, PagesText(*module_, page, 3)));
+        if (page == 2) Screenshot(window->hwnd, "progress");
+    }
+    // Opened for the job, the window goes with it.
+    EXPECT_EQ(host->wait_exit(kWaitMs), platform::ui::IDCANCEL);
+    EXPECT_GE(Count(Trace(), "ConditionTable[10][1] : 0x00000201\n"), 1u);
+}
+
+TEST_F(DetailWindow, ErrorWhilePrintingSwitchesToThePopup) {
+    const std::uint32_t job = PrintJob("Letter.txt", {"--pages", "2", "--page-ms", "60000"});
+    auto host = Start(VQR_DLGTYPE_PROGRESS, job);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(ShowsControlText(window->hwnd, IDC_PROGRESS_DOCUMENT, "Letter.txt"));
+    SetPrinter(0x00, 0x06);  // out of paper
+    ASSERT_TRUE(ShowsText(window->hwnd, kTextPaperOut));
+    EXPECT_TRUE(TraceReaches("ConditionTable[11][1] : 0x00000202\n"));
+    const auto popup = Window(*host);
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->visible);
+    EXPECT_TRUE(ShowsPanelOf(popup->hwnd, IDC_STATUS_TEXT));
+    EXPECT_FALSE(ShowsPanelOf(popup->hwnd, IDC_PROGRESS_DOCUMENT));
+    Screenshot(popup->hwnd, "popup");
+}
+
+}  // namespace
+}  // namespace vqr::test
