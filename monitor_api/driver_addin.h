@@ -10,6 +10,8 @@ namespace vqr {
 // from GetAddinModulePathOfDriver): the file must exist and load. Once a binding succeeded every
 // later call answers true without looking again.
 bool BindDriverAddin(std::string_view strDriver);
+// The same for the driver of printer `strPrinter` (path from GetAddinModulePathOfPrinter).
+bool BindDriverAddinOfPrinter(std::string_view strPrinter);
 
 // The bound module, or nullptr; callers resolve its entry points by ordinal.
 const platform::Module* GetDriverAddin();

@@ -5,6 +5,7 @@
 #include "monitor_api/base_info.h"
 #include "monitor_api/monitor_buffer.h"
 #include "monitor_api/status_report.h"
+#include "platform/resource/module.h"
 
 namespace vqr {
 
@@ -27,6 +28,13 @@ public:
     int m_iCommErrDisableTime = 0;
     int m_iMaintenanceTankNum = 0;
     int m_iInkTankViewCtrl = 0;
+    // The default polling time (string 1340, 2..60, else 10) read by the status window export and
+    // kept for the status window.
+    int m_iTimerDef = 10;
+    // The module dialogs and strings come from while the status window export runs (the resource
+    // module it loaded), and the bitmap module that takes its place when set; null outside it.
+    const platform::res::ResourceModule* m_pResourceInstance = nullptr;
+    const platform::res::ResourceModule* m_pResourceOverride = nullptr;
     // The open monitoring session, or none.
     std::unique_ptr<MonitorBuffer> m_pMonitorBuffer;
     // What the last PrGetStatus that answered a status classified, for hosts that show it.

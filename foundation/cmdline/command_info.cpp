@@ -49,13 +49,14 @@ const OptionRule s_aOptionRules[] = {
 }  // namespace
 
 void CommandInfo::ApplyOptions(std::u16string_view text) {
-    for (const CommandOption& option : TokeniseOptions(text)) {
+    for (CommandOption& option : TokeniseOptions(text)) {
         for (const OptionRule* pRule = s_aOptionRules; pRule->pszName != nullptr; ++pRule) {
             if (platform::equals_nocase(option.m_strName, pRule->pszName)) {
                 pRule->pfnApply(*this, option.m_strValue);
                 break;
             }
         }
+        m_aOptions.push_back(std::move(option));
     }
 }
 

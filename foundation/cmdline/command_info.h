@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "foundation/cmdline/option_tokenizer.h"
 
 namespace vqr {
 
@@ -35,6 +38,8 @@ public:
     bool m_fRemove = false;           // "/R"
     bool m_fIconInstall = false;      // "/I"
     std::uint32_t m_hWnd = 0;         // "/HWND", decimal
+    // Every option applied, in order, for programs that read options of their own.
+    std::vector<CommandOption> m_aOptions;
 
 private:
     void CompletePrinterInfo();

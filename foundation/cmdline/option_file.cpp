@@ -55,4 +55,14 @@ bool DeleteOptionFile(std::string_view strName) {
     return path && platform::delete_file(*path);
 }
 
+std::optional<fs::path> WriteOptionFileString(std::u16string_view text) {
+    const std::optional<fs::path> file = platform::create_temp_file(platform::temp_dir(), OPTION_FILE_PREFIX);
+    if (!file) return std::nullopt;
+    std::u16string withNull(text);
+    withNull.push_back(u'\0');
+    if (platform::write_file(*file, platform::utf16le_bytes(withNull))) return file;
+    platform::delete_file(*file);
+    return std::nullopt;
+}
+
 }  // namespace vqr

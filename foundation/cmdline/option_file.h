@@ -26,4 +26,8 @@ std::optional<std::u16string> ReadOptionFile(std::string_view strName);
 // Deletes the option file `strName` names; false when there is none or it cannot be deleted.
 bool DeleteOptionFile(std::string_view strName);
 
+// Writes `text` as one string, with its terminating null, into a new option file in the
+// temporary folder; its path, or nullopt (and no file left behind) when it cannot be written.
+std::optional<std::filesystem::path> WriteOptionFileString(std::u16string_view text);
+
 }  // namespace vqr

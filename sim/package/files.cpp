@@ -18,6 +18,7 @@ constexpr PackageFile kFiles[] = {
     {"UTILITY_DLL", "lib/libvqrsim_utility.so", Destination::InstallDir, "VQRUTIL.DLL"},
     {"PROGRESS_DLL", "lib/libvqrsim_progress.so", Destination::InstallDir, "vqrprog1.dll"},
     {"PROGRESS_SVC", "bin/vqrprogsvc", Destination::InstallDir, "vqrprogsvc"},
+    {"RUNNER_EXE", "bin/vqrview", Destination::InstallDir, "VQRVIEW1.EXE"},
 };
 
 }  // namespace

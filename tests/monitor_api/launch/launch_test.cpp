@@ -1,0 +1,275 @@
+// The launch exports of libvqrmon.so on the virtual driver package: the status window export with
+// its monitor switch, tray-icon entry step and job block, the document properties and their
+// per-printer exclusion, and the printer's queue window.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/config/registry_key.h"
+#include "foundation/config/target_keys.h"
+#include "platform/core/file.h"
+#include "platform/core/root.h"
+#include "platform/core/text.h"
+#include "platform/module/module.h"
+#include "platform/process/command_line.h"
+#include "platform/process/process.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
+#include "platform/ui/automation.h"
+#include "sim/addin/addin_abi.h"
+#include "status_window/spool_queue/spool_queue_wnd.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/test_env.h"
+
+namespace vqr::test {
+namespace {
+
+namespace am = platform::ui::automation;
+namespace spool = platform::spool;
+namespace fs = std::filesystem;
+
+constexpr const char* kPrinter = "VQR Inkjet 1";
+constexpr const char16_t* kPrinter16 = u"VQR Inkjet 1";
+constexpr int kWaitMs = 30000;
+constexpr int kStatusWindowTemplate = 102;
+
+fs::path InstallDir() { return test_root() / "opt" / "vqr3"; }
+std::string MonitorLibrary() { return (InstallDir() / "libvqrmon.so").string(); }
+
+// Runs a program to its end; its exit code.
+int Run(const std::vector<std::string>& args) {
+    const std::optional<std::string> line = platform::quote_command_line(args);
+    std::optional<platform::Process> process = line ? platform::Process::start(*line) : std::nullopt;
+    if (!process || !process->wait(120000)) return -1;
+    return process->exit_code().value_or(-1);
+}
+
+int Vqrsim(std::vector<std::string> args) {
+    args.insert(args.begin(), {(bin_dir() / "vqrsim").string(), "--root", test_root().string()});
+    return Run(args);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// The trace log as text, or empty.
+std::string TraceLog() {
+    const auto bytes = platform::read_file(platform::common_appdata_dir() / "KALMO" / "VQR3" / "VQR4.LOG");
+    return bytes ? platform::utf16_to_utf8(platform::utf16_from_le_bytes(*bytes)) : std::string();
+}
+
+class Launch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(Vqrsim({"install"}), 0);
+        // The trace switch is read when the library loads.
+        RegistryKey(HKEY_CURRENT_USER, "Software\\Kalmo\\VQR3", true).writeDword("log", 1);
+    }
+
+    // The printer's target key, made as the exports make it, with the tray icon switched on.
+    static void MonitoredWithTrayIcon() {
+        const std::optional<std::string> key = CreateMonitoringReg(kPrinter);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(RegistryKey(HKEY_CURRENT_USER, *key, false, KEY_ALL_ACCESS).writeDword("TrayIconEnable", 1));
+    }
+
+    static ChildProcess Host(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {helper_path("launch_host"), MonitorLibrary()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return ChildProcess(argv);
+    }
+
+    // Waits for the status window of `pid` and closes it; the process's exit code.
+    static int CloseStatusWindow(ChildProcess& child) {
+        const auto pid = static_cast<std::uint32_t>(child.pid());
+        std::optional<am::WindowInfo> window;
+        EXPECT_TRUE(wait_until([&] { return (window = am::find_window(pid, kStatusWindowTemplate)).has_value(); },
+                               kWaitMs));
+        if (window) {
+            EXPECT_TRUE(am::close_window(window->hwnd));
+        }
+        return child.wait_exit(kWaitMs);
+    }
+};
+
+// ---- PrStartView ----
+
+TEST_F(Launch, StartViewForAPrinterWithMonitoringOffLoadsNothing) {
+    ASSERT_EQ(spool::spooler()->set_printer_data(kPrinter, {"VQRSetting", spool::REG_DWORD, platform::reg::dword_bytes(1)}),
+              spool::ERROR_SUCCESS);
+    ChildProcess host = Host({"startview", kPrinter, "2"});
+    EXPECT_EQ(host.wait_exit(kWaitMs), 1);
+    const std::string log = TraceLog();
+    EXPECT_NE(log.find("func = PrStartView, Vqr is Invalid."), std::string::npos) << log;
+    EXPECT_EQ(log.find("TIMERDEF"), std::string::npos) << "no resource module was loaded";
+    EXPECT_EQ(log.find("CDetail::DoModal"), std::string::npos);
+}
+
+TEST_F(Launch, StartViewStartsTheRunnerWithTheEntryIconRequestWhenThereIsNoRunEntry) {
+    ASSERT_NO_FATAL_FAILURE(MonitoredWithTrayIcon());
+    // The runner the driver names ("K_SRUN") is replaced by a program that records its start.
+    ASSERT_TRUE(fs::copy_file(helper_path("launch_recorder"), InstallDir() / "VQRVIEW1.EXE",
+                              fs::copy_options::overwrite_existing));
+    ChildProcess runner({(bin_dir() / "vqrview").string(), "/P", kPrinter});
+    const fs::path recorded = test_root() / "recorder.out";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(recorded); }, kWaitMs));
+    EXPECT_EQ(CloseStatusWindow(runner), 0);
+
+    const std::vector<std::string> args = Lines(platform::read_file(recorded).value_or(""));
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], "/FU");
+    const fs::path optionFile(args[1]);
+    EXPECT_EQ(optionFile.parent_path(), platform::temp_dir());
+    EXPECT_EQ(optionFile.filename().string().substr(0, 3), "K_S");
+    const std::u16string expected = u"/TD\n/P12 \"VQR Inkjet 1\"" + std::u16string(1, u'\0');
+    EXPECT_EQ(platform::read_file(optionFile), platform::utf16le_bytes(expected));
+    EXPECT_NE(TraceLog().find("Entry icon param : " + (InstallDir() / "VQRVIEW1.EXE").string() + " /FU \"" +
+                              optionFile.string() + "\""),
+              std::string::npos);
+}
+
+TEST_F(Launch, StartViewLeavesTheRunnerAloneWhenTheRunEntryExists) {
+    ASSERT_NO_FATAL_FAILURE(MonitoredWithTrayIcon());
+    ASSERT_TRUE(RegistryKey(HKEY_CURRENT_USER, "software\\Microsoft\\Windows\\CurrentVersion\\Run", true)
+                    .writeString(kPrinter, "vqrtask /FU \"x\" /EF \"HKCU\""));
+    ASSERT_TRUE(fs::copy_file(helper_path("launch_recorder"), InstallDir() / "VQRVIEW1.EXE",
+                              fs::copy_options::overwrite_existing));
+    ChildProcess runner({(bin_dir() / "vqrview").string(), "/P", kPrinter});
+    EXPECT_EQ(CloseStatusWindow(runner), 0);
+    const std::string log = TraceLog();
+    EXPECT_NE(log.find("TIMERDEF = 10"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Entry icon param"), std::string::npos);
+    EXPECT_FALSE(fs::exists(test_root() / "recorder.out"));
+}
+
+TEST_F(Launch, StartViewHandsTheProgressFormAJobBlockOnlyWhenItIsLargerThanAWord) {
+    struct Case {
+        const char* size;  // what the host claims
+        bool jobRequested;
+    };
+    for (const Case& c : {Case{"3", false}, Case{"full", true}}) {
+        SCOPED_TRACE(c.size);
+        platform::delete_file(platform::common_appdata_dir() / "KALMO" / "VQR3" / "VQR4.LOG");
+        ChildProcess host = Host({"startview", kPrinter, "3", "77", c.size});
+        EXPECT_EQ(CloseStatusWindow(host), 0);
+        const std::string log = TraceLog();
+        EXPECT_NE(log.find("m_iDialogType = 3"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Request dialog : 3") != std::string::npos, c.jobRequested) << log;
+    }
+}
+
+// ---- PrDocumentProperties ----
+
+TEST_F(Launch, DocumentPropertiesRefuseASecondCallerForThePrinterAndKeepTheChoice) {
+    ASSERT_TRUE(CreateMonitoringReg(kPrinter));
+    ChildProcess first = Host({"docprops", kPrinter});
+    const auto pid = static_cast<std::uint32_t>(first.pid());
+    std::optional<am::WindowInfo> dialog;
+    ASSERT_TRUE(wait_until(
+        [&] { return (dialog = am::find_window(pid, std::string_view("VQR Inkjet 1 Document Properties"))).has_value(); },
+        kWaitMs));
+    EXPECT_EQ(am::control(dialog->hwnd, addin::kIdPaperA4).value_or(am::ControlInfo{}).checked, 1u)
+        << "a printer without a device mode starts from the driver's defaults";
+
+    // The second call, here in this process, returns at once while the first shows its dialog.
+    std::optional<platform::Module> library = platform::Module::load(MonitorLibrary());
+    ASSERT_TRUE(library);
+    auto* properties = library->function<int(const char16_t*)>("PrDocumentProperties");
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties(kPrinter16), 0);
+
+    ASSERT_TRUE(am::click(dialog->hwnd, addin::kIdLandscape));
+    ASSERT_TRUE(am::click(dialog->hwnd, addin::kIdHigh));
+    ASSERT_TRUE(wait_until([&] { return am::control(dialog->hwnd, addin::kIdHigh).value_or(am::ControlInfo{}).checked == 1u; },
+                           kWaitMs));
+    EXPECT_TRUE(am::save_screenshot(dialog->hwnd, fs::path(VQR_SCREENSHOT_DIR) / "document_properties.png"));
+    ASSERT_TRUE(am::click(dialog->hwnd, platform::ui::IDOK));
+    EXPECT_EQ(first.wait_exit(kWaitMs), 1);
+    const std::vector<std::uint8_t> devmode =
+        RegistryKey(HKEY_CURRENT_USER, addin::kDevModeKey, false, KEY_READ).readRaw(kPrinter);
+    EXPECT_EQ(devmode, (std::vector<std::uint8_t>{9, 0, 2, 0, 0xFC, 0xFF})) << "A4, landscape, high";
+}
+
+TEST_F(Launch, DocumentPropertiesOfAPrinterThatIsNotMonitoredShowNothing) {
+    ChildProcess host = Host({"docprops", "VQR Inkjet 2"});
+    EXPECT_EQ(host.wait_exit(kWaitMs), 1);
+    EXPECT_NE(TraceLog().find("not a target printer"), std::string::npos);
+}
+
+// ---- PrDisplaySpoolJob ----
+
+TEST_F(Launch, SpoolQueueOfAnEmptyPrinterNameIsRefused) {
+    std::optional<platform::Module> library = platform::Module::load(MonitorLibrary());
+    ASSERT_TRUE(library);
+    auto* display = library->function<int(const char16_t*, std::uint32_t)>("PrDisplaySpoolJob");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display(u"", 0), -1);
+    EXPECT_EQ(display(nullptr, 0), -1);
+}
+
+TEST_F(Launch, SpoolQueueListsThePrintersJobsAndFollowsTheQueue) {
+    ASSERT_EQ(Vqrsim({"job", kPrinter, "add", "--pages", "40", "--document", "Annual report.pdf"}), 0);
+    ASSERT_EQ(Vqrsim({"job", kPrinter, "add", "--pages", "2", "--document", "Holiday photo.png"}), 0);
+    ChildProcess host = Host({"spooljob", kPrinter});
+    const auto pid = static_cast<std::uint32_t>(host.pid());
+    std::optional<am::WindowInfo> queue;
+    ASSERT_TRUE(wait_until(
+        [&] { return (queue = am::find_window(pid, std::string_view("VQR Inkjet 1 - Print queue"))).has_value(); },
+        kWaitMs));
+    const auto count = [&] { return am::control(queue->hwnd, IDC_SPOOL_COUNT).value_or(am::ControlInfo{}).text; };
+    EXPECT_TRUE(wait_until([&] { return count() == "2 job(s) in queue"; }, kWaitMs)) << count();
+    const fs::path png = fs::path(VQR_SCREENSHOT_DIR) / "queue.png";
+    fs::create_directories(png.parent_path());
+    EXPECT_TRUE(am::save_screenshot(queue->hwnd, png));
+
+    // A job leaving the queue leaves the open window too.
+    std::vector<spool::JobInfo> jobs;
+    spool::PrinterHandle printer;
+    ASSERT_EQ(spool::spooler()->open_printer(kPrinter, printer), spool::ERROR_SUCCESS);
+    ASSERT_EQ(printer.enum_jobs(0, 10, 2, jobs), spool::ERROR_SUCCESS);
+    ASSERT_EQ(jobs.size(), 2u);
+    ASSERT_EQ(Vqrsim({"job", kPrinter, "cancel", std::to_string(jobs[1].jobId)}), 0);
+    EXPECT_TRUE(wait_until([&] { return count() == "1 job(s) in queue"; }, kWaitMs)) << count();
+
+    ASSERT_TRUE(am::close_window(queue->hwnd));
+    EXPECT_EQ(host.wait_exit(kWaitMs), 0);
+    Vqrsim({"job", kPrinter, "cancel", std::to_string(jobs[0].jobId)});
+}
+
+TEST(SpoolQueueLine, ShowsDocumentStatusPagesOwnerAndTime) {
+    struct Case {
+        std::uint32_t status, total, printed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, 3, 0, "Letter.doc | Waiting | 3 | ann | 2024-05-01 09:07 UTC"},
+        {spool::JOB_STATUS_PRINTING, 5, 2, "Letter.doc | Printing | 2 of 5 | ann | 2024-05-01 09:07 UTC"},
+        {spool::JOB_STATUS_PRINTING | spool::JOB_STATUS_PAUSED, 5, 2,
+         "Letter.doc | Paused | 2 of 5 | ann | 2024-05-01 09:07 UTC"},
+        {spool::JOB_STATUS_PRINTING | spool::JOB_STATUS_DELETING | spool::JOB_STATUS_ERROR, 5, 0,
+         "Letter.doc | Deleting | 5 | ann | 2024-05-01 09:07 UTC"},
+    };
+    for (const Case& c : cases) {
+        spool::JobInfo job;
+        job.document = "Letter.doc";
+        job.userName = "ann";
+        job.status = c.status;
+        job.totalPages = c.total;
+        job.pagesPrinted = c.printed;
+        job.submitted = {2024, 5, 3, 1, 9, 7, 30, 0};
+        EXPECT_EQ(SpoolJobLine(job), c.line);
+    }
+}
+
+}  // namespace
+}  // namespace vqr::test
