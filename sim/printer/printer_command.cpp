@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/core/format.h"
+#include "sim/printer/scenario.h"
 #include "sim/printer/state_codec.h"
 #include "sim/printer/state_store.h"
 #include "sim/printer/tokens.h"
@@ -259,12 +260,20 @@ const std::vector<Command>& commands() {
     return table;
 }
 
+const Command* find_command(std::string_view verb) {
+    for (const Command& c : commands()) {
+        if (verb == c.name) return &c;
+    }
+    return nullptr;
+}
+
 void print_usage(std::FILE* to) {
     std::fputs("usage: vqrsim printer [--root DIR] NAME [COMMAND ARGS...]\n"
                "  show                       print the state (also with no command)\n"
                "  reset                      back to the installed default\n",
                to);
     for (const Command& c : commands()) std::fprintf(to, "  %-14s %s\n", c.name, c.usage);
+    std::fprintf(to, "  %-14s %s\n", "scenario", scenario_usage());
 }
 
 int show(const std::string& name, std::FILE* out, std::FILE* err) {
@@ -299,28 +308,34 @@ int printer_main(const std::vector<std::string>& args, std::FILE* out, std::FILE
         std::fprintf(err, "vqrsim printer: cannot reset \"%s\"\n", name.c_str());
         return 1;
     }
-    for (const Command& c : commands()) {
-        if (verb != c.name) continue;
-        if (rest.size() < c.min_args || rest.size() > c.max_args) {
-            std::fprintf(err, "usage: vqrsim printer NAME %s %s\n", c.name, c.usage);
-            return 2;
-        }
-        std::string error;
-        const bool saved = update_printer(name, [&](PrinterState& s) {
-            error = c.change(s, rest);
-            return error.empty();
-        });
-        if (!error.empty()) {
-            std::fprintf(err, "vqrsim printer %s: %s\n", c.name, error.c_str());
-            return 2;
-        }
-        if (saved) return 0;
-        std::fprintf(err, "vqrsim printer: cannot save the state of \"%s\"\n", name.c_str());
-        return 1;
+    if (verb == "scenario") return scenario_main(name, rest, out, err);
+    if (find_command(verb) == nullptr) {
+        std::fprintf(err, "vqrsim printer: unknown command \"%s\"\n", verb.c_str());
+        print_usage(err);
+        return 2;
     }
-    std::fprintf(err, "vqrsim printer: unknown command \"%s\"\n", verb.c_str());
-    print_usage(err);
-    return 2;
+    std::string error;
+    const bool saved = update_printer(name, [&](PrinterState& s) {
+        error = change_state(s, Args(args).subspan(1));
+        return error.empty();
+    });
+    if (!error.empty()) {
+        std::fprintf(err, "%s\n", error.c_str());
+        return 2;
+    }
+    if (saved) return 0;
+    std::fprintf(err, "vqrsim printer: cannot save the state of \"%s\"\n", name.c_str());
+    return 1;
+}
+
+std::string change_state(PrinterState& s, std::span<const std::string> words) {
+    if (words.empty()) return "vqrsim printer: no command";
+    const Command* c = find_command(words[0]);
+    if (c == nullptr) return "vqrsim printer: unknown command \"" + words[0] + "\"";
+    const Args rest = words.subspan(1);
+    if (rest.size() < c->min_args || rest.size() > c->max_args) return format("usage: vqrsim printer NAME %s %s", c->name, c->usage);
+    const std::string error = c->change(s, rest);
+    return error.empty() ? error : format("vqrsim printer %s: %s", c->name, error.c_str());
 }
 
 }  // namespace vqr::sim::printer

@@ -1,0 +1,107 @@
+// vqrwatch run as a program against a status window of this process (template 102 with its
+// views), while the test moves the window through its forms and statuses.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/file.h"
+
+#include "tests/status_window/views/view_host.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/test_env.h"
+#include "tests/tools/vqrwatch/png_file.h"
+
+namespace vqr::test {
+namespace {
+
+// The watcher started with its output going to a file, which the test reads while it pumps the
+// window layer: this thread answers the watcher's requests, so it must never block on it.
+class Watcher {
+public:
+    Watcher(const std::vector<std::string>& args) : m_out(test_root() / "vqrwatch.out") {
+        std::vector<std::string> argv = {(bin_dir() / "vqrwatch").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        const int fd = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, STDOUT_FILENO);
+        m_child = std::make_unique<ChildProcess>(argv);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        ::close(fd);
+    }
+
+    // Pumps until the output holds `text` past what was found before; false when it ended first.
+    bool WaitFor(const std::string& text) {
+        bool found = false;
+        pump_until([&] {
+            const std::string out = platform::read_file(m_out).value_or("");
+            const auto at = out.find(text, m_seen);
+            if (at != std::string::npos) {
+                m_seen = at + text.size();
+                found = true;
+            }
+            return found || m_child->wait_exit(0) != -1;
+        }, 120000);
+        return found;
+    }
+    std::string All() const { return platform::read_file(m_out).value_or(""); }
+    int Exit() { return m_child->wait_exit(30000); }
+
+private:
+    std::filesystem::path m_out;
+    std::unique_ptr<ChildProcess> m_child;
+    std::size_t m_seen = 0;
+};
+
+const Bytes kPrinting = BinaryReply({StatusField(0x03), Inks({80, 60, 40, 20})});
+const Bytes kPaperOut = BinaryReply({StatusField(0x00), ErrorField(0x06), Inks({80, 60, 40, 20})});
+const Bytes kInkLow = BinaryReply({StatusField(0x04), WarnField({0x10}), Inks({5, 60, 40, 20})});
+
+struct Step {
+    int iForm;
+    const Bytes* pReply;
+    const char* pszLine;  // what the watcher prints for it
+};
+
+TEST(Vqrwatch, ReportsEveryFormAndStatusAndEndsWithTheWindow) {
+    auto host = std::make_unique<ViewHost>();
+    ASSERT_TRUE(host->ok());
+    const std::filesystem::path shots = test_root() / "shots";
+    Watcher reader({"--pid", std::to_string(::getpid()), "--screenshots", shots.string(), "--settle", "100", "--timeout", "120"});
+    const Step steps[] = {
+        {VQR_DLGTYPE_PROGRESS, &kPrinting, "progress | Printing | "},
+        {VQR_DLGTYPE_POPUP, &kPaperOut, "popup    | Out of paper | The printer is out of paper, or the paper did not feed correctly. Load paper"},
+        {VQR_DLGTYPE_DETAIL, &kInkLow, "detail   | Ink low | "},
+    };
+    for (const Step& s : steps) {
+        host->view().ChangeDialogType(s.iForm);
+        host->view().ShowForm();
+        host->Show(host->Status(*s.pReply));
+        ASSERT_TRUE(reader.WaitFor(s.pszLine)) << s.pszLine << "\n" << reader.All();
+        ASSERT_TRUE(reader.WaitFor("saved")) << reader.All();
+    }
+    host.reset();
+    ASSERT_TRUE(reader.WaitFor("window closed")) << reader.All();
+    EXPECT_EQ(reader.Exit(), 0) << reader.All();
+    for (const char* name : {"progress.png", "popup.png", "detail.png", "01-progress-printing.png",
+                             "02-popup-out-of-paper.png", "03-detail-ink-low.png"}) {
+        EXPECT_GE(png_size(shots / name).width, 200u) << name;
+    }
+}
+
+TEST(Vqrwatch, GivesUpWhenNoStatusWindowAppears) {
+    Watcher watcher({"--pid", std::to_string(::getpid()), "--timeout", "1"});
+    EXPECT_TRUE(watcher.WaitFor("no status window appeared")) << watcher.All();
+    EXPECT_EQ(watcher.Exit(), 1);
+    EXPECT_EQ(Watcher({"--timeout", "1"}).Exit(), 2) << "no --pid";
+}
+
+}  // namespace
+}  // namespace vqr::test

@@ -1,0 +1,252 @@
+// vqrwatch: follows the status window of another process through the automation interface. It
+// prints a line whenever the window's form, status text or message changes, saves a screenshot of
+// each form the first time it settles (popup.png, detail.png, progress.png) and one of every new
+// status in a form (NN-form-status.png), and ends when the window closes or after a time-out.
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/core/format.h"
+#include "platform/ui/automation.h"
+#include "resources/include/window_ids.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace automation = vqr::platform::ui::automation;
+using vqr::platform::format;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kUsage =
+    "usage: vqrwatch [--root DIR] --pid PID [--screenshots DIR] [--timeout SECONDS] [--settle MS]\n"
+    "Follows the status window (template 102) of process PID: prints each change of its form,\n"
+    "status text and message, and saves screenshots of its forms into DIR.\n"
+    "  --timeout SECONDS  give up after this long (default: wait until the window closes)\n"
+    "  --settle MS        how long a state must stay before its screenshot (default 500)\n"
+    "Exit code: 0 the window closed, 1 it never appeared or the time ran out, 2 bad options.\n";
+
+// How often the window is read.
+constexpr auto kPollPeriod = std::chrono::milliseconds(100);
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void on_signal(int) { g_stop = 1; }
+
+struct Options {
+    std::uint32_t pid = 0;
+    std::optional<fs::path> screenshots;
+    unsigned timeout_s = 0;  // 0: none
+    unsigned settle_ms = 500;
+};
+
+bool parse_unsigned(std::string_view text, unsigned& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc{} && end == text.data() + text.size() && !text.empty();
+}
+
+std::optional<Options> parse_options(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view name = argv[i];
+        if (i + 1 >= argc) return std::nullopt;
+        const char* value = argv[++i];
+        unsigned n = 0;
+        if (name == "--root") {
+            ::setenv("VQR_ROOT", fs::absolute(value).lexically_normal().c_str(), 1);
+        } else if (name == "--pid" && parse_unsigned(value, n) && n > 0) {
+            o.pid = n;
+        } else if (name == "--screenshots" && *value != '\0') {
+            o.screenshots = fs::absolute(value);
+        } else if (name == "--timeout" && parse_unsigned(value, n)) {
+            o.timeout_s = n;
+        } else if (name == "--settle" && parse_unsigned(value, n)) {
+            o.settle_ms = n;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (o.pid == 0) return std::nullopt;
+    return o;
+}
+
+// The forms of the status window, told apart by the controls their panels show; searched in
+// order, the first row whose control is visible names the form.
+struct FormSignature {
+    const char* name;
+    int iShownCtrlId;
+};
+constexpr FormSignature kForms[] = {
+    {"progress", IDC_PROGRESS_BAR},
+    {"detail", IDC_STATUS_HEADER},
+    {"popup", IDC_STATUS_TEXT},
+};
+
+struct WindowState {
+    std::string form;
+    std::string status;
+    std::string message;
+
+    bool operator==(const WindowState&) const = default;
+};
+
+// Line breaks of a message become single blanks, so a state prints as one line.
+std::string one_line(std::string_view text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == '\r' || ch == '\n') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += ch;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+WindowState read_state(const automation::WindowInfo& window) {
+    WindowState s;
+    const auto controls = automation::controls(window.hwnd);
+    auto find = [&](int id) -> const automation::ControlInfo* {
+        for (const auto& c : controls) {
+            if (c.id == id) return &c;
+        }
+        return nullptr;
+    };
+    s.form = "hidden";
+    if (window.visible) {
+        s.form = "other";
+        for (const FormSignature& f : kForms) {
+            const auto* c = find(f.iShownCtrlId);
+            if (c != nullptr && c->visible) {
+                s.form = f.name;
+                break;
+            }
+        }
+    }
+    if (const auto* c = find(IDC_STATUS_TEXT)) s.status = one_line(c->text);
+    if (const auto* c = find(IDC_STATUS_MESSAGE)) s.message = one_line(c->text);
+    return s;
+}
+
+// "Out of paper" → "out-of-paper": a file-name part made only of [a-z0-9-].
+std::string slug(std::string_view text) {
+    std::string out;
+    for (char ch : text) {
+        const bool alnum = (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+        if (ch >= 'A' && ch <= 'Z') {
+            out += static_cast<char>(ch - 'A' + 'a');
+        } else if (alnum) {
+            out += ch;
+        } else if (!out.empty() && out.back() != '-') {
+            out += '-';
+        }
+    }
+    while (!out.empty() && out.back() == '-') out.pop_back();
+    return out.empty() ? "none" : out;
+}
+
+class Watcher {
+public:
+    explicit Watcher(const Options& o) : m_options(o), m_start(Clock::now()) {}
+
+    int Run() {
+        const auto deadline = m_start + std::chrono::seconds(m_options.timeout_s);
+        while (!g_stop) {
+            const auto window = automation::find_window(m_options.pid, IDD_STATUS_WINDOW);
+            if (!window && m_seen) {
+                Print("window closed");
+                return 0;
+            }
+            if (window) Observe(*window);
+            if (m_options.timeout_s != 0 && Clock::now() >= deadline) {
+                Print(m_seen ? "time-out, the window is still open" : "time-out, no status window appeared");
+                return 1;
+            }
+            std::this_thread::sleep_for(kPollPeriod);
+        }
+        Print("interrupted");
+        return m_seen ? 0 : 1;
+    }
+
+private:
+    void Print(const std::string& line) const {
+        const double seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
+        std::printf("%6.1fs %s\n", seconds, line.c_str());
+        std::fflush(stdout);
+    }
+
+    void Observe(const automation::WindowInfo& window) {
+        if (!m_seen) {
+            m_seen = true;
+            Print(format("window \"%s\" of process %u", window.caption.c_str(), m_options.pid));
+        }
+        const WindowState now = read_state(window);
+        if (!(now == m_state)) {
+            m_state = now;
+            m_since = Clock::now();
+            m_shot = false;
+            Print(format("%-8s | %s | %s", now.form.c_str(), now.status.c_str(), now.message.c_str()));
+        }
+        if (!m_shot && Clock::now() - m_since >= std::chrono::milliseconds(m_options.settle_ms)) {
+            m_shot = true;
+            Screenshots(window);
+        }
+    }
+
+    // Once the state has settled: the form's first shot, and one per new status in a form.
+    void Screenshots(const automation::WindowInfo& window) {
+        if (!m_options.screenshots || m_state.form == "hidden") return;
+        if (m_forms.insert(m_state.form).second) Save(window, m_state.form + ".png");
+        if (m_states.insert(m_state.form + "\n" + m_state.status).second) {
+            Save(window, format("%02zu-%s-%s.png", m_states.size(), m_state.form.c_str(), slug(m_state.status).c_str()));
+        }
+    }
+
+    void Save(const automation::WindowInfo& window, const std::string& name) const {
+        std::error_code ec;
+        fs::create_directories(*m_options.screenshots, ec);
+        const fs::path file = *m_options.screenshots / name;
+        if (automation::save_screenshot(window.hwnd, file)) {
+            Print("saved " + file.string());
+        } else {
+            std::fprintf(stderr, "vqrwatch: cannot save %s\n", file.c_str());
+        }
+    }
+
+    Options m_options;
+    Clock::time_point m_start;
+    bool m_seen = false;
+    WindowState m_state;
+    Clock::time_point m_since;
+    bool m_shot = false;
+    std::set<std::string> m_forms;
+    std::set<std::string> m_states;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    const auto options = parse_options(argc, argv);
+    if (!options) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    return Watcher(*options).Run();
+}
