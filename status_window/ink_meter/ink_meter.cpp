@@ -37,20 +37,34 @@ constexpr ColorRef CLR_WARNING = ui::rgb(0xFF, 0xC8, 0x00);
 constexpr ColorRef CLR_ERROR = ui::rgb(0xE0, 0x10, 0x10);
 constexpr ColorRef CLR_WHITE = ui::rgb(0xFF, 0xFF, 0xFF);
 
-// Ink colours by colour number.
-constexpr ColorRef kInkColours[] = {
-    ui::rgb(0x20, 0x20, 0x20), ui::rgb(0x00, 0xA0, 0xE0), ui::rgb(0xE0, 0x00, 0x80), ui::rgb(0xF0, 0xD0, 0x00),
-    ui::rgb(0x70, 0xD0, 0xF0), ui::rgb(0xF0, 0x80, 0xC0), ui::rgb(0x80, 0x80, 0x80),
-};
+constexpr ColorRef CLR_INK_BLACK = ui::rgb(0x20, 0x20, 0x20);
+constexpr ColorRef CLR_INK_CYAN = ui::rgb(0x00, 0xA0, 0xE0);
+constexpr ColorRef CLR_INK_MAGENTA = ui::rgb(0xE0, 0x00, 0x80);
+constexpr ColorRef CLR_INK_YELLOW = ui::rgb(0xF0, 0xD0, 0x00);
+constexpr ColorRef CLR_INK_LIGHTCYAN = ui::rgb(0x70, 0xD0, 0xF0);
+constexpr ColorRef CLR_INK_LIGHTMAGENTA = ui::rgb(0xF0, 0x80, 0xC0);
 constexpr ColorRef CLR_INK_OTHER = ui::rgb(0x50, 0x50, 0x50);
 
-ColorRef InkColour(int iNumber) {
-    return iNumber >= 0 && iNumber < static_cast<int>(std::size(kInkColours)) ? kInkColours[iNumber] : CLR_INK_OTHER;
+// The two numberings a meter is given its ink in. The ink tank view sends a colour index (own-area
+// mode): black 0, magenta 2, yellow 4, cyan and light cyan 5, light magenta 6. The ink order
+// dialogs send a colour number in the count: black 1, cyan 2, magenta 3, yellow 4, light cyan 5,
+// light magenta 6.
+constexpr ColorRef kIndexColours[] = {
+    CLR_INK_BLACK, CLR_INK_OTHER, CLR_INK_MAGENTA, CLR_INK_OTHER, CLR_INK_YELLOW, CLR_INK_CYAN, CLR_INK_LIGHTMAGENTA,
+};
+constexpr ColorRef kNumberColours[] = {
+    CLR_INK_OTHER, CLR_INK_BLACK, CLR_INK_CYAN, CLR_INK_MAGENTA, CLR_INK_YELLOW, CLR_INK_LIGHTCYAN, CLR_INK_LIGHTMAGENTA,
+};
+
+template <std::size_t N>
+ColorRef InkColour(const ColorRef (&aColours)[N], int iNumber) {
+    return iNumber >= 0 && iNumber < static_cast<int>(N) ? aColours[iNumber] : CLR_INK_OTHER;
 }
 
-// The colour of the meter's one ink: the colour index in own-area mode, else the number the
-// count carries.
-ColorRef MeterColour(const INKMETERINFO& info) { return InkColour(info.bOwnArea ? info.iColourIndex : info.nInkCount); }
+// The colour of the meter's one ink.
+ColorRef MeterColour(const INKMETERINFO& info) {
+    return info.bOwnArea ? InkColour(kIndexColours, info.iColourIndex) : InkColour(kNumberColours, info.nInkCount);
+}
 
 // A colour darkened by a grey of the palette (255: unchanged).
 ColorRef Shade(ColorRef colour, ColorRef grey) {
@@ -123,7 +137,7 @@ void DrawIsometric(ui::Painter& p, const INKMETERINFO& info, const Rect& rc, int
 void DrawColumns(ui::Painter& p, const Rect& rc, const INKMETERINFO& info, int iFirst, int nColumns) {
     for (int i = 0; i < nColumns; ++i) {
         const Rect col{rc.left + rc.width() * i / nColumns, rc.top, rc.left + rc.width() * (i + 1) / nColumns, rc.bottom};
-        DrawBar(p, col, info.SlotLevel(iFirst + i), 100, InkColour(iFirst + i - 1));
+        DrawBar(p, col, info.SlotLevel(iFirst + i), 100, InkColour(kNumberColours, iFirst + i));
     }
 }
 

@@ -55,10 +55,10 @@ bool Command(ui::Hwnd hDlg, int id, int iCommand, int iCount = 0, std::initializ
     return ui::send_message(ui::get_dlg_item(hDlg, id), ui::WM_USER, static_cast<ui::WParam>(iCommand), reinterpret_cast<ui::LParam>(block.data())) == 1;
 }
 
-// An isometric meter of slot 1 in colour number 1 (cyan) at `level`.
+// An isometric meter of slot 1 in colour number 2 (cyan) at `level`.
 void Isometric(ui::Hwnd hDlg, int id, int iLevel, int iMark2 = -1) {
-    ASSERT_TRUE(Command(hDlg, id, 21, 1, {}, 1, 0, iMark2));
-    ASSERT_TRUE(Command(hDlg, id, 22, 1, {iLevel}, 1));
+    ASSERT_TRUE(Command(hDlg, id, 21, 2, {}, 1, 0, iMark2));
+    ASSERT_TRUE(Command(hDlg, id, 22, 2, {iLevel}, 1));
 }
 
 bool IsCyanInk(const QColor& c) { return c.blue() > 90 && c.green() > 60 && c.red() < 60; }

@@ -2,7 +2,14 @@
 // hold them, the ink information buttons and the cartridge-remain text.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/ui/window.h"
+#include "platform/ui/window_ops.h"
 #include "status_window/ink_meter/ink_meter.h"
 #include "tests/status_window/views/view_host.h"
 
@@ -117,6 +124,38 @@ TEST(InkTankView, RemainText) {
         EXPECT_EQ(host.Control(IDC_KTAGREMAIN_TEXT).text, "") << "no record, no text";
         host.Show(host.Status(BinaryReply({StatusField(0x04), Inks(c.levels)})));
         EXPECT_EQ(host.Control(IDC_KTAGREMAIN_TEXT).text, c.pszText);
+    }
+}
+
+// Each meter shows its cartridge's colour: the ink codes of the six positions in the reply, full.
+TEST(InkTankView, MetersAreDrawnInTheirInksColours) {
+    ViewHost host("libvqrres_en.so", 6);
+    ASSERT_TRUE(host.ok());
+    host.view().ChangeDialogType(VQR_DLGTYPE_DETAIL);
+    host.view().ShowForm();
+    host.Show(host.Status(BinaryReply({StatusField(0x04), Inks({100, 100, 100, 100, 100, 100})})));
+    ASSERT_TRUE(host.Screenshot("ink_colours"));
+    const QImage shot(QString::fromStdString((std::filesystem::path(VQR_SCREENSHOT_DIR) / "status_views" / "ink_colours.png").string()));
+    ASSERT_FALSE(shot.isNull());
+    // Light cyan shares the cyan colour index.
+    const auto yellow = [](const QColor& c) { return c.red() > 120 && c.green() > 100 && c.blue() < c.red() / 2; };
+    const auto black = [](const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) < 80; };
+    const auto cyan = [](const QColor& c) { return c.blue() > 150 && c.red() < 80; };
+    const auto light_magenta = [](const QColor& c) { return c.red() > 170 && c.blue() > 110 && c.green() < c.red() - 40; };
+    const auto magenta = [](const QColor& c) { return c.red() > 150 && c.green() < 60 && c.blue() > 60; };
+    struct Case {
+        const char* pszInk;
+        bool (*pfnIs)(const QColor&);
+    } cases[] = {{"yellow", yellow}, {"black", black}, {"light cyan", cyan}, {"light magenta", light_magenta}, {"magenta", magenta}, {"cyan", cyan}};
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(cases[k].pszInk);
+        const ui::Rect rc = ui::get_window_rect(ui::get_dlg_item(host.hwnd(), IDC_INKMETER_FIRST + k)).value();
+        // Some pixel down the meter's middle column (its rectangle is in dialog coordinates) shows the ink.
+        bool bFound = false;
+        for (int y = rc.top + rc.height() / 4; y < rc.top + rc.height() * 3 / 4 && !bFound; ++y) {
+            bFound = cases[k].pfnIs(shot.pixelColor(rc.left + rc.width() / 2, y));
+        }
+        EXPECT_TRUE(bFound);
     }
 }
 
