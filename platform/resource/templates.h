@@ -3,6 +3,7 @@
 // Styles keep the Windows numeric values so templates read like the dialogs they describe.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vqr::platform::res {
@@ -113,6 +114,12 @@ struct ControlTemplate {
 
     friend bool operator==(const ControlTemplate&, const ControlTemplate&) = default;
 };
+
+// A visible child control, for dialogs whose templates are built in code.
+inline ControlTemplate child_control(int id, std::string className, std::string text, int x, int y, int cx, int cy,
+                                     std::uint32_t style) {
+    return ControlTemplate{id, std::move(className), std::move(text), x, y, cx, cy, WS_CHILD | WS_VISIBLE | style, 0};
+}
 
 struct DialogTemplate {
     int id = 0;

@@ -66,19 +66,6 @@ bool write_dev_mode(const std::string& printer, const DevMode& mode) {
            key.set_value(printer, reg::REG_BINARY, bytes) == reg::ERROR_SUCCESS;
 }
 
-res::ControlTemplate control(int id, const char* cls, const char* text, int x, int y, int cx, int cy,
-                             std::uint32_t style) {
-    res::ControlTemplate c;
-    c.id = id;
-    c.className = cls;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    c.style = res::WS_CHILD | res::WS_VISIBLE | style;
-    return c;
-}
 
 res::DialogTemplate properties_template(const std::string& printer) {
     res::DialogTemplate t;
@@ -86,9 +73,9 @@ res::DialogTemplate properties_template(const std::string& printer) {
     t.cx = 240;
     t.cy = 120;
     t.style = res::WS_POPUP | res::WS_CAPTION | res::WS_SYSMENU | res::DS_MODALFRAME | res::WS_VISIBLE;
-    t.controls = {control(-1, "BUTTON", "Paper size", 7, 5, 72, 85, res::BS_GROUPBOX),
-                  control(-1, "BUTTON", "Orientation", 84, 5, 72, 85, res::BS_GROUPBOX),
-                  control(-1, "BUTTON", "Quality", 161, 5, 72, 85, res::BS_GROUPBOX)};
+    t.controls = {res::child_control(-1, "BUTTON", "Paper size", 7, 5, 72, 85, res::BS_GROUPBOX),
+                  res::child_control(-1, "BUTTON", "Orientation", 84, 5, 72, 85, res::BS_GROUPBOX),
+                  res::child_control(-1, "BUTTON", "Quality", 161, 5, 72, 85, res::BS_GROUPBOX)};
     const int left[] = {13, 90, 167};
     int column = -1, row = 0;
     const std::int16_t DevMode::*last = nullptr;
@@ -98,11 +85,11 @@ res::DialogTemplate properties_template(const std::string& printer) {
             ++column;
             row = 0;
         }
-        t.controls.push_back(control(c.id, "BUTTON", c.text, left[column], 18 + 14 * row++, 62, 12,
+        t.controls.push_back(res::child_control(c.id, "BUTTON", c.text, left[column], 18 + 14 * row++, 62, 12,
                                      res::BS_RADIOBUTTON | res::WS_TABSTOP));
     }
-    t.controls.push_back(control(ui::IDOK, "BUTTON", "OK", 129, 99, 50, 14, res::BS_DEFPUSHBUTTON | res::WS_TABSTOP));
-    t.controls.push_back(control(ui::IDCANCEL, "BUTTON", "Cancel", 183, 99, 50, 14, res::BS_PUSHBUTTON | res::WS_TABSTOP));
+    t.controls.push_back(res::child_control(ui::IDOK, "BUTTON", "OK", 129, 99, 50, 14, res::BS_DEFPUSHBUTTON | res::WS_TABSTOP));
+    t.controls.push_back(res::child_control(ui::IDCANCEL, "BUTTON", "Cancel", 183, 99, 50, 14, res::BS_PUSHBUTTON | res::WS_TABSTOP));
     return t;
 }
 

@@ -50,19 +50,6 @@ const char* JobStatusText(std::uint32_t dwStatus) {
     return "Waiting";
 }
 
-res::ControlTemplate Control(int iId, const char* pszClass, const char* pszText, int x, int y, int cx, int cy,
-                             std::uint32_t dwStyle) {
-    res::ControlTemplate control;
-    control.id = iId;
-    control.className = pszClass;
-    control.text = pszText;
-    control.x = x;
-    control.y = y;
-    control.cx = cx;
-    control.cy = cy;
-    control.style = res::WS_CHILD | res::WS_VISIBLE | dwStyle;
-    return control;
-}
 
 res::DialogTemplate QueueTemplate(const std::string& strPrinter) {
     res::DialogTemplate tmpl;
@@ -71,10 +58,10 @@ res::DialogTemplate QueueTemplate(const std::string& strPrinter) {
     tmpl.cy = 150;
     tmpl.style = res::WS_POPUP | res::WS_CAPTION | res::WS_SYSMENU | res::DS_MODALFRAME | res::WS_VISIBLE;
     tmpl.controls = {
-        Control(-1, "STATIC", "Document | Status | Pages | Owner | Submitted", 7, 6, 286, 10, res::SS_LEFT),
-        Control(IDC_SPOOL_JOBS, "LISTBOX", "", 7, 18, 286, 100, res::WS_BORDER | res::WS_VSCROLL | res::WS_TABSTOP),
-        Control(IDC_SPOOL_COUNT, "STATIC", "", 7, 126, 200, 10, res::SS_LEFT),
-        Control(ui::IDCANCEL, "BUTTON", "Close", 243, 123, 50, 14, res::BS_DEFPUSHBUTTON | res::WS_TABSTOP),
+        res::child_control(-1, "STATIC", "Document | Status | Pages | Owner | Submitted", 7, 6, 286, 10, res::SS_LEFT),
+        res::child_control(IDC_SPOOL_JOBS, "LISTBOX", "", 7, 18, 286, 100, res::WS_BORDER | res::WS_VSCROLL | res::WS_TABSTOP),
+        res::child_control(IDC_SPOOL_COUNT, "STATIC", "", 7, 126, 200, 10, res::SS_LEFT),
+        res::child_control(ui::IDCANCEL, "BUTTON", "Close", 243, 123, 50, 14, res::BS_DEFPUSHBUTTON | res::WS_TABSTOP),
     };
     return tmpl;
 }

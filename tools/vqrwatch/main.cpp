@@ -1,6 +1,7 @@
 // vqrwatch: follows the status window of another process through the automation interface. It
-// prints a line whenever the window's form, status text or message changes, saves a screenshot of
-// each form the first time it settles (popup.png, detail.png, progress.png) and one of every new
+// prints a line whenever the window's form, status text, message or (in the progress form) the
+// job's document and pages change, saves a screenshot of each form the first time it settles
+// (popup.png, detail.png, progress.png, the latter once it shows the job) and one of every new
 // status in a form (NN-form-status.png), and ends when the window closes or after a time-out.
 #include <charconv>
 #include <chrono>
@@ -94,6 +95,7 @@ struct WindowState {
     std::string form;
     std::string status;
     std::string message;
+    std::string job;  // the progress form's document and page text
 
     bool operator==(const WindowState&) const = default;
 };
@@ -134,6 +136,13 @@ WindowState read_state(const automation::WindowInfo& window) {
     }
     if (const auto* c = find(IDC_STATUS_TEXT)) s.status = one_line(c->text);
     if (const auto* c = find(IDC_STATUS_MESSAGE)) s.message = one_line(c->text);
+    if (s.form == "progress") {
+        const auto* document = find(IDC_PROGRESS_DOCUMENT);
+        const auto* pages = find(IDC_PROGRESS_PAGES);
+        if (document != nullptr && pages != nullptr && !(document->text.empty() && pages->text.empty())) {
+            s.job = one_line(document->text) + ", " + one_line(pages->text);
+        }
+    }
     return s;
 }
 
@@ -194,7 +203,9 @@ private:
             m_state = now;
             m_since = Clock::now();
             m_shot = false;
-            Print(format("%-8s | %s | %s", now.form.c_str(), now.status.c_str(), now.message.c_str()));
+            std::string line = format("%-8s | %s | %s", now.form.c_str(), now.status.c_str(), now.message.c_str());
+            if (!now.job.empty()) line += " | " + now.job;
+            Print(line);
         }
         if (!m_shot && Clock::now() - m_since >= std::chrono::milliseconds(m_options.settle_ms)) {
             m_shot = true;
@@ -202,10 +213,12 @@ private:
         }
     }
 
-    // Once the state has settled: the form's first shot, and one per new status in a form.
+    // Once the state has settled: the form's first shot (for the progress form, once it shows the
+    // job), and one per new status in a form.
     void Screenshots(const automation::WindowInfo& window) {
         if (!m_options.screenshots || m_state.form == "hidden") return;
-        if (m_forms.insert(m_state.form).second) Save(window, m_state.form + ".png");
+        const bool bShowsJob = m_state.form != "progress" || !m_state.job.empty();
+        if (bShowsJob && m_forms.insert(m_state.form).second) Save(window, m_state.form + ".png");
         if (m_states.insert(m_state.form + "\n" + m_state.status).second) {
             Save(window, format("%02zu-%s-%s.png", m_states.size(), m_state.form.c_str(), slug(m_state.status).c_str()));
         }

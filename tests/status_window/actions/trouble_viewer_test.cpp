@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "tests/status_window/actions/troubleshoot_pages.h"
 #include "platform/core/clock.h"
 #include "platform/resource/module.h"
 #include "platform/ui/automation.h"
@@ -107,14 +108,6 @@ TEST(TroubleViewer, PagesThroughTheEnglishResourceAndEndsWithOk) {
     EXPECT_EQ(caption, "Solving a printer error");
 }
 
-std::string Page(std::uint16_t wText, std::uint16_t wFrames, std::uint16_t wFirst, std::uint16_t wFlags) {
-    std::string s;
-    for (const std::uint16_t w : {wText, wFrames, wFirst, wFlags}) {
-        s.push_back(static_cast<char>(w & 0xFF));
-        s.push_back(static_cast<char>(w >> 8));
-    }
-    return s;
-}
 
 TEST(TroubleViewer, PictureLessPageWithoutNextOrOkAndMoreHelpEndingIt) {
     const platform::res::ResourceModule& module = Module("de");

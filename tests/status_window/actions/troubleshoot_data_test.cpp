@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/status_window/actions/troubleshoot_pages.h"
 #include "platform/resource/module.h"
 #include "platform/ui/types.h"
 #include "resources/include/window_ids.h"
@@ -13,14 +14,6 @@
 namespace vqr::test {
 namespace {
 
-std::string Page(std::uint16_t wText, std::uint16_t wFrames, std::uint16_t wFirst, std::uint16_t wFlags) {
-    std::string s;
-    for (const std::uint16_t w : {wText, wFrames, wFirst, wFlags}) {
-        s.push_back(static_cast<char>(w & 0xFF));
-        s.push_back(static_cast<char>(w >> 8));
-    }
-    return s;
-}
 
 TEST(TroubleShootData, PagesAndTitleOrNothingWhenTheTableIsCut) {
     const std::string two = std::string("\x02\x00", 2) + Page(11100, 2, 760, 2) + Page(11101, 0, 0, 5) + "Title" + '\0' + "junk";

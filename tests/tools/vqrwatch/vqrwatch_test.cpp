@@ -68,7 +68,20 @@ struct Step {
     int iForm;
     const Bytes* pReply;
     const char* pszLine;  // what the watcher prints for it
+    VIEWPROGRESS progress = {};
 };
+
+VIEWPROGRESS PrintingJob() {
+    VIEWPROGRESS p;
+    p.bCurrentJob = true;
+    p.dwJobId = 7;
+    p.strDocument = "Report.pdf";
+    p.iPage = 2;
+    p.iPages = 5;
+    p.iDone = 2;
+    p.iTotal = 5;
+    return p;
+}
 
 TEST(Vqrwatch, ReportsEveryFormAndStatusAndEndsWithTheWindow) {
     auto host = std::make_unique<ViewHost>();
@@ -76,14 +89,14 @@ TEST(Vqrwatch, ReportsEveryFormAndStatusAndEndsWithTheWindow) {
     const std::filesystem::path shots = test_root() / "shots";
     Watcher reader({"--pid", std::to_string(::getpid()), "--screenshots", shots.string(), "--settle", "100", "--timeout", "120"});
     const Step steps[] = {
-        {VQR_DLGTYPE_PROGRESS, &kPrinting, "progress | Printing | "},
+        {VQR_DLGTYPE_PROGRESS, &kPrinting, "progress | Printing | The printer is printing. | Report.pdf, Page 2 of 5", PrintingJob()},
         {VQR_DLGTYPE_POPUP, &kPaperOut, "popup    | Out of paper | The printer is out of paper, or the paper did not feed correctly. Load paper"},
         {VQR_DLGTYPE_DETAIL, &kInkLow, "detail   | Ink low | "},
     };
     for (const Step& s : steps) {
         host->view().ChangeDialogType(s.iForm);
         host->view().ShowForm();
-        host->Show(host->Status(*s.pReply));
+        host->Show(host->Status(*s.pReply), s.progress);
         ASSERT_TRUE(reader.WaitFor(s.pszLine)) << s.pszLine << "\n" << reader.All();
         ASSERT_TRUE(reader.WaitFor("saved")) << reader.All();
     }
