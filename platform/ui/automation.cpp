@@ -345,6 +345,9 @@ bool close_window(Hwnd hwnd) {
 }
 
 bool save_screenshot(Hwnd hwnd, const std::filesystem::path& png) {
+    // The window's process writes the file; its folder is made here, by the caller who names it.
+    std::error_code ec;
+    if (png.has_parent_path()) std::filesystem::create_directories(png.parent_path(), ec);
     WireWriter req = request(Op::screenshot);
     req.u32(hwnd).bytes(png.string());
     return answered_true(route_to_window(hwnd, req));

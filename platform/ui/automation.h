@@ -51,7 +51,7 @@ bool click(Hwnd dialog, int id);
 bool answer_message_box(Hwnd box, int answer);
 // Sends WM_CLOSE, as the close box does.
 bool close_window(Hwnd hwnd);
-// Writes the window as it looks now to a PNG file.
+// Writes the window as it looks now to a PNG file, making its folder when missing.
 bool save_screenshot(Hwnd hwnd, const std::filesystem::path& png);
 
 // Keys that process `pid` sees held down (is_key_down) from now on, replacing the last call's;
