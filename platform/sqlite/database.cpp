@@ -1,6 +1,5 @@
 #include "platform/sqlite/database.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/core/file.h"
 #include "platform/core/format.h"
-#include "platform/core/unique_fd.h"
 
 namespace vqr::platform::sql {
 namespace fs = std::filesystem;
@@ -25,21 +24,38 @@ constexpr int kBusyTimeoutMs = 5000;
 // all attempts together makes the write fail rather than hang forever.
 constexpr int kWriteAttempts = 4;
 
+// Makes `file` an empty file private to the user unless it exists (SQLite gives its -wal and -shm
+// files the same mode), and answers what it is. The file itself is never opened here: SQLite's
+// locks are POSIX record locks, and closing any descriptor of the file drops all of the process's
+// locks on it, those of its other connections too (a library and a module it loads keep one
+// each). Another process closing its connection would then take itself for the last one and
+// delete the write-ahead log under them, leaving them on an old snapshot for good. So a new file
+// is linked into place only once closed.
+struct stat private_file(const fs::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode) && (st.st_mode & 0077) != 0 && st.st_uid == ::geteuid())
+            (void)::chmod(file.c_str(), 0600);
+        return st;
+    }
+    if (errno != ENOENT) throw SqlError(format("cannot open %s: %s", file.c_str(), std::strerror(errno)));
+    const auto temp = create_temp_file(file.parent_path(), ".db");
+    if (!temp) throw SqlError(format("cannot create a file beside %s", file.c_str()));
+    // Another process or thread may have made the file meanwhile; theirs is kept.
+    const int error = ::link(temp->c_str(), file.c_str()) == 0 ? 0 : errno;
+    ::unlink(temp->c_str());
+    if ((error != 0 && error != EEXIST) || ::lstat(file.c_str(), &st) != 0)
+        throw SqlError(format("cannot create %s: %s", file.c_str(), std::strerror(error != 0 ? error : errno)));
+    return st;
+}
+
 }  // namespace
 
 Database::Database(const fs::path& file, const Schema& schema, FailureResults failures)
     : path_(file), failures_(failures), pid_(::getpid()) {
-    {
-        // Create the file ourselves so it is private from the first byte; SQLite gives its
-        // -wal and -shm files the same mode.
-        const UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd) throw SqlError(format("cannot open %s: %s", file.c_str(), std::strerror(errno)));
-        struct stat st {};
-        if (::fstat(fd.get(), &st) != 0) throw SqlError(format("cannot stat %s", file.c_str()));
-        if ((st.st_mode & 0077) != 0 && st.st_uid == ::geteuid()) (void)::fchmod(fd.get(), 0600);
-        dev_ = st.st_dev;
-        ino_ = st.st_ino;
-    }
+    const struct stat st = private_file(file);
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
     // Our mutex serialises every use of the connection, so SQLite's own is not needed.
     const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                                    nullptr);

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <thread>
 
-#include "foundation/config/target_keys.h"
 #include "link/detail_tw_status.h"
 #include "link/status_registry.h"
 #include "link/twapi.h"
@@ -44,13 +43,9 @@ bool has_jobs(const std::string& spoolPrinter) {
     return std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.spoolPrinter == spoolPrinter; });
 }
 
-bool ensure_target_key(const std::string& name) {
-    if (FindTargetKey(name, TARGET_KLL)) return true;
-    std::string path;
-    return CreateTargetKey(name, TARGET_KLL, path) == CREATE_TARGET_OK;
-}
-
-// Renders the reply of the printer's first status channel and stores it as a new status.
+// Renders the reply of the printer's first status channel and stores it as a new status. Only a
+// printer with a target key gets it: the library makes that key together with the printer's
+// default notification settings, and a key made here would lack them for good.
 void store_status(const std::string& name) {
     const auto state = printer::load_printer(1, name);
     if (!state) return;
@@ -58,7 +53,7 @@ void store_status(const std::string& name) {
     const auto channel = std::find_if(channels.begin(), channels.end(), [](const printer::Channel& c) {
         return (c.mode & TW_MODE_STATUS) == TW_MODE_STATUS;
     });
-    if (channel == channels.end() || !ensure_target_key(name)) return;
+    if (channel == channels.end()) return;
     const std::string reply = printer::render_status(*state, printer::reply_form(*channel));
     if (SetStatusToRegistry(name, "", reinterpret_cast<const std::uint8_t*>(reply.data()),
                             static_cast<int>(reply.size()), channel->id) == STATUS_STORED)

@@ -2,7 +2,7 @@
 // `vqrsim jobmon PRINTER`: the driver package's job follower. While the printer has jobs it holds
 // the shared memory named by MonitorMapName(printer) and, at once and then once a second, stores
 // the printer's status reply (as its first status channel renders it) in the printer's target key
-// with "ComStatus" = 1; it ends when no job is left for the printer, or at once when another
+// with "ComStatus" = 1, once the library has made that key; it ends when no job is left for the printer, or at once when another
 // follower holds the memory. The memory's first four bytes hold the follower's process id.
 #include <cstdio>
 #include <string>
