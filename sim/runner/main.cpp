@@ -10,6 +10,7 @@
 #include "foundation/profile/install_profile.h"
 #include "platform/core/text.h"
 #include "platform/module/module.h"
+#include "sim/runner/job_block.h"
 #include "sim/runner/runner_options.h"
 
 namespace {
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     const std::u16string printer = vqr::platform::utf8_to_utf16(o->printer),
                          driver = vqr::platform::utf8_to_utf16(o->driver),
                          port = vqr::platform::utf8_to_utf16(o->port), model = vqr::platform::utf8_to_utf16(o->model);
-    const std::vector<std::uint8_t> block = o->job ? job_block(*o->job) : std::vector<std::uint8_t>();
+    const std::vector<std::uint8_t> block = o->job ? make_job_block(*o->job, kJobOptionShow) : std::vector<std::uint8_t>();
     return start_view(o->view, printer.c_str(), driver.c_str(), port.c_str(), model.c_str(), nullptr, nullptr,
                       block.empty() ? nullptr : block.data(), static_cast<std::uint32_t>(block.size()));
 }

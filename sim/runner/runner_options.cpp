@@ -10,10 +10,6 @@ namespace vqr::platform::sim {
 
 namespace {
 
-void put_word(std::vector<std::uint8_t>& bytes, std::uint32_t word) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(word >> shift));
-}
-
 // Options of the vocabulary that carry a value; the others are flags.
 constexpr const char* kValueOptions[] = {"P", "D", "O", "M", "FU", "EF", "HWND", "J", "KLM", "T", "L", "N",
                                          "IC", "CN", "TC", "X", "PS", "RP", nullptr};
@@ -81,26 +77,5 @@ std::optional<runner_options> parse_runner_options(const std::vector<std::string
     return o;
 }
 
-std::vector<std::uint8_t> job_block(std::uint32_t job) {
-    constexpr std::uint32_t kHeader = 24, kEntry = 16, kJobIdType = 10;
-    const std::u16string text = utf8_to_utf16(std::to_string(job));
-    const auto text_bytes = static_cast<std::uint32_t>(text.size() * 2);
-    std::vector<std::uint8_t> block;
-    put_word(block, kHeader + kEntry + text_bytes);  // block size
-    put_word(block, kHeader);                        // table offset
-    put_word(block, kEntry);                         // table size
-    put_word(block, 0);                              // reserved
-    put_word(block, 1);                              // entries
-    put_word(block, 0);                              // flag bytes
-    put_word(block, kHeader + kEntry);               // the entry: data offset, size, type, reserved
-    put_word(block, text_bytes);
-    put_word(block, kJobIdType);
-    put_word(block, 0);
-    for (const char16_t unit : text) {
-        block.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        block.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return block;
-}
 
 }  // namespace vqr::platform::sim

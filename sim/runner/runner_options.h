@@ -29,8 +29,4 @@ std::string option_line(const std::vector<std::string>& args);
 // the option file cannot be read or "/J" is not a job number.
 std::optional<runner_options> parse_runner_options(const std::vector<std::string>& args, std::string& error);
 
-// A job block (the print job block hosts hand to the library) with one entry of type 10 holding
-// the job id as UTF-16 decimal text.
-std::vector<std::uint8_t> job_block(std::uint32_t job);
-
 }  // namespace vqr::platform::sim

@@ -7,6 +7,7 @@
 
 #include "foundation/cmdline/option_file.h"
 #include "monitor_api/print_job_block.h"
+#include "sim/runner/job_block.h"
 #include "platform/core/file.h"
 #include "platform/core/text.h"
 #include "sim/runner/runner_options.h"
@@ -78,13 +79,18 @@ TEST(RunnerOptions, TheCommandLineAlone) {
     EXPECT_FALSE(parse_runner_options({"/FU", "K_SMISSING.TMP"}, error)) << "an unreadable option file ends parsing";
 }
 
-TEST(RunnerOptions, TheJobBlockNamesTheJobAsTheLibraryReadsIt) {
-    const std::vector<std::uint8_t> block = job_block(4711);
+TEST(RunnerOptions, TheJobBlockNamesTheJobAndItsOptionAsTheLibraryReadsThem) {
+    const std::vector<std::uint8_t> block = make_job_block(4711, kJobOptionShow, {3});
     const std::optional<JobBlockContent> content = ReadJobBlock(block.data(), block.size());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->dwJobId, 4711u);
-    EXPECT_FALSE(content->dwOption);
-    EXPECT_TRUE(content->aFlags.empty());
+    EXPECT_EQ(content->dwOption, kJobOptionShow);
+    EXPECT_EQ(content->aFlags, std::vector<std::uint8_t>{3});
+    const std::vector<std::uint8_t> bare = make_job_block(std::nullopt, std::nullopt);
+    const std::optional<JobBlockContent> none = ReadJobBlock(bare.data(), bare.size());
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->dwJobId);
+    EXPECT_FALSE(none->dwOption);
 }
 
 TEST(RunnerProgram, TheEntryIconDialogIsNotAvailableYet) {
