@@ -519,7 +519,7 @@ void CDetail::EndProc() {
         m_pTwStatus.reset();
     }
     if (m_hWnd != 0) {
-        for (const Uint uTimer : {IDT_PROGRESS, IDT_WAIT, IDT_COMMERR}) ui::kill_timer(m_hWnd, uTimer);
+        for (const Uint uTimer : {IDT_PROGRESS, IDT_WAIT, IDT_COMMERR, IDT_RESET_RETRY}) ui::kill_timer(m_hWnd, uTimer);
     }
     m_hProgressTimer = m_hWaitTimer = m_hCommErrTimer = 0;
     m_pPrinterStatus.reset();
