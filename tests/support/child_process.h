@@ -1,5 +1,7 @@
 #pragma once
-// A real child process for tests: started with posix_spawn, stdout and stderr on pipes.
+// A real child process for tests, started with posix_spawn and stdin from /dev/null. Its stdout
+// and stderr go either to pipes the test reads, or to the test's own, for children nobody reads
+// (a pipe nobody empties would block them once full).
 #include <sys/types.h>
 
 #include <filesystem>
@@ -11,17 +13,30 @@ namespace vqr::test {
 
 class ChildProcess {
 public:
-    // Starts `program` with `args` (argv[1]...), the test's environment and stdin from /dev/null.
+    // Starts `program` with `args` (argv[1]...), stdout and stderr on pipes.
     // Throws std::runtime_error when the program cannot be started.
     ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args);
-    // Kills and reaps a child that is still running.
+    // Starts the program `argv[0]` with `argv` as it is; stdout and stderr are the test's own.
+    // Throws std::runtime_error when the program cannot be started.
+    explicit ChildProcess(const std::vector<std::string>& argv);
+    // Kills (SIGKILL) and reaps a child that is still running.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // The next line of the child's stdout without its newline; nullopt at end of output.
-    std::optional<std::string> read_line();
+    // The child's process id; -1 once it was reaped.
+    pid_t pid() const { return pid_; }
+    // Sends `signal` to a child that was not yet reaped.
     void kill(int signal);
+    // Kills the child (SIGKILL) and reaps it.
+    void kill_now();
+    // The exit code once the child ends within `timeout_ms`; -1 on time-out or when a signal
+    // ended it. Output on pipes is collected meanwhile, so the child never blocks on it.
+    int wait_exit(int timeout_ms);
+
+    // The next line of the child's stdout without its newline; nullopt at end of output or when
+    // no whole line came within `timeout_ms` (-1: no limit).
+    std::optional<std::string> read_line(int timeout_ms = -1);
 
     struct Result {
         int exit_code;  // -1 when a signal ended the child
@@ -33,10 +48,21 @@ public:
     Result finish();
 
 private:
+    enum class Output { Piped, Inherited };
+    ChildProcess(const std::vector<std::string>& argv, Output output);
+
+    // Reads what arrives on the pipes within `timeout_ms` (-1: no limit); false when nothing did.
+    // Sleeps for the time-out when no pipe is open.
+    bool collect(int timeout_ms);
+    // Reaps the child if it ended (waiting for it when `block`); true once it is reaped.
+    bool reap(bool block);
+
     pid_t pid_ = -1;
+    std::optional<int> status_;  // waitpid's status of the reaped child
     int out_fd_ = -1;
     int err_fd_ = -1;
     std::string out_buf_;
+    std::string err_buf_;
 };
 
 // Runs the program to its end.

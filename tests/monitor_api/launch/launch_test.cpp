@@ -23,6 +23,7 @@
 #include "sim/addin/addin_abi.h"
 #include "status_window/spool_queue/spool_queue_wnd.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 namespace vqr::test {

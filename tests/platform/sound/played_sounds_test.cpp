@@ -2,6 +2,7 @@
 
 #include "platform/ui/automation.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/child_process.h"
 
 namespace vqr::platform::ui {
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/ui/window_ops.h"
 #include "tests/platform/ui/sample_dialog.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/child_process.h"
 
 namespace vqr::test {
 namespace {

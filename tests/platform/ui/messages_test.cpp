@@ -11,6 +11,7 @@
 #include "platform/ui/window.h"
 #include "tests/platform/ui/peer_protocol.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/child_process.h"
 
 namespace vqr::test {
 namespace {

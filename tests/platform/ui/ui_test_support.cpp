@@ -1,10 +1,6 @@
 #include "tests/platform/ui/ui_test_support.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -12,8 +8,6 @@
 #include "platform/ui/loop.h"
 #include "platform/ui/window.h"
 #include "tests/support/test_env.h"
-
-extern char** environ;
 
 namespace vqr::test {
 namespace ui = platform::ui;
@@ -26,30 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 }  // namespace
-
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    if (::posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
-}
-
-ChildProcess::~ChildProcess() { kill_now(); }
-
-void ChildProcess::kill_now() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
-
-int ChildProcess::wait_exit(int timeout_ms) {
-    int status = 0;
-    const bool ended = wait_until([&] { return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout_ms);
-    if (!ended) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string helper_path(const char* name) { return (bin_dir() / name).string(); }
 

@@ -1,8 +1,6 @@
 #pragma once
-// What the window-layer tests share: Qt offscreen, child processes, pumping with a deadline
-// and a window that records what it receives.
-#include <sys/types.h>
-
+// What the window-layer tests share: Qt offscreen, pumping with a deadline and a window that
+// records what it receives.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,23 +8,6 @@
 #include "platform/ui/types.h"
 
 namespace vqr::test {
-
-// A started program; killed (SIGKILL) and reaped if still running when dropped.
-class ChildProcess {
-public:
-    explicit ChildProcess(const std::vector<std::string>& argv);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    pid_t pid() const { return pid_; }
-    void kill_now();
-    // Exit status once the child ends within `timeout_ms`; -1 on time-out or abnormal end.
-    int wait_exit(int timeout_ms);
-
-private:
-    pid_t pid_ = -1;
-};
 
 // Path of a helper program built beside the tests.
 std::string helper_path(const char* name);

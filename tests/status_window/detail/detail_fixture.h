@@ -16,6 +16,7 @@
 #include "platform/ui/automation.h"
 #include "sim/printer/printer_state.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/child_process.h"
 
 namespace vqr::test {
 

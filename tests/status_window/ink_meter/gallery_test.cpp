@@ -19,6 +19,7 @@
 #include "status_window/ink_meter/sector_graph.h"
 #include "status_window/ink_meter/track_bar.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 namespace vqr::test {

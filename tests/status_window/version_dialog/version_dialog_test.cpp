@@ -12,6 +12,7 @@
 #include "platform/ui/automation.h"
 #include "tests/foundation/driver_fixture/driver_fixture.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 namespace vqr::test {

@@ -3,60 +3,46 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/core/file.h"
-
 #include "tests/status_window/views/view_host.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 #include "tests/tools/vqrwatch/png_file.h"
 
 namespace vqr::test {
 namespace {
 
-// The watcher started with its output going to a file, which the test reads while it pumps the
-// window layer: this thread answers the watcher's requests, so it must never block on it.
+// The watcher, whose output the test reads while it pumps the window layer: this thread answers
+// the watcher's requests, so it must never block on it.
 class Watcher {
 public:
-    Watcher(const std::vector<std::string>& args) : m_out(test_root() / "vqrwatch.out") {
-        std::vector<std::string> argv = {(bin_dir() / "vqrwatch").string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::fflush(stdout);
-        const int saved = ::dup(STDOUT_FILENO);
-        const int fd = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ::dup2(fd, STDOUT_FILENO);
-        m_child = std::make_unique<ChildProcess>(argv);
-        ::dup2(saved, STDOUT_FILENO);
-        ::close(saved);
-        ::close(fd);
-    }
+    Watcher(const std::vector<std::string>& args) : m_child(bin_dir() / "vqrwatch", args) {}
 
     // Pumps until the output holds `text` past what was found before; false when it ended first.
     bool WaitFor(const std::string& text) {
         bool found = false;
         pump_until([&] {
-            const std::string out = platform::read_file(m_out).value_or("");
-            const auto at = out.find(text, m_seen);
+            // An ended watcher's output is all in the pipe already.
+            const bool ended = m_child.wait_exit(0) != -1;
+            while (const auto line = m_child.read_line(0)) m_out += *line + "\n";
+            const auto at = m_out.find(text, m_seen);
             if (at != std::string::npos) {
                 m_seen = at + text.size();
                 found = true;
             }
-            return found || m_child->wait_exit(0) != -1;
+            return found || ended;
         }, 120000);
         return found;
     }
-    std::string All() const { return platform::read_file(m_out).value_or(""); }
-    int Exit() { return m_child->wait_exit(30000); }
+    const std::string& All() const { return m_out; }
+    int Exit() { return m_child.wait_exit(30000); }
 
 private:
-    std::filesystem::path m_out;
-    std::unique_ptr<ChildProcess> m_child;
+    ChildProcess m_child;
+    std::string m_out;
     std::size_t m_seen = 0;
 };
 
