@@ -54,6 +54,7 @@ struct Step {
     int iForm;
     const Bytes* pReply;
     const char* pszLine;  // what the watcher prints for it
+    const char* pszShot;  // the last screenshot the watcher saves of it
     VIEWPROGRESS progress = {};
 };
 
@@ -75,16 +76,19 @@ TEST(Vqrwatch, ReportsEveryFormAndStatusAndEndsWithTheWindow) {
     const std::filesystem::path shots = test_root() / "shots";
     Watcher reader({"--pid", std::to_string(::getpid()), "--screenshots", shots.string(), "--settle", "100", "--timeout", "120"});
     const Step steps[] = {
-        {VQR_DLGTYPE_PROGRESS, &kPrinting, "progress | Printing | The printer is printing. | Report.pdf, Page 2 of 5", PrintingJob()},
-        {VQR_DLGTYPE_POPUP, &kPaperOut, "popup    | Out of paper | The printer is out of paper, or the paper did not feed correctly. Load paper"},
-        {VQR_DLGTYPE_DETAIL, &kInkLow, "detail   | Ink low | "},
+        {VQR_DLGTYPE_PROGRESS, &kPrinting, "progress | Printing | The printer is printing. | Report.pdf, Page 2 of 5", "01-progress-printing.png",
+         PrintingJob()},
+        {VQR_DLGTYPE_POPUP, &kPaperOut, "popup    | Out of paper | The printer is out of paper, or the paper did not feed correctly. Load paper",
+         "02-popup-out-of-paper.png"},
+        {VQR_DLGTYPE_DETAIL, &kInkLow, "detail   | Ink low | ", "03-detail-ink-low.png"},
     };
     for (const Step& s : steps) {
         host->view().ChangeDialogType(s.iForm);
         host->view().ShowForm();
         host->Show(host->Status(*s.pReply), s.progress);
         ASSERT_TRUE(reader.WaitFor(s.pszLine)) << s.pszLine << "\n" << reader.All();
-        ASSERT_TRUE(reader.WaitFor("saved")) << reader.All();
+        // Each state is shot twice (its form the first time, then the state); the second ends it.
+        ASSERT_TRUE(reader.WaitFor(s.pszShot)) << reader.All();
     }
     host.reset();
     ASSERT_TRUE(reader.WaitFor("window closed")) << reader.All();
