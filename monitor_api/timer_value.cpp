@@ -12,13 +12,11 @@
 #include "monitor_api/library_state.h"
 #include "platform/core/text.h"
 #include "platform/resource/module.h"
+#include "resources/include/window_ids.h"
 
 namespace vqr {
 
 namespace {
-
-// String resource with the default interval when the driver configures none.
-constexpr int IDS_DEFAULT_MONITORING_TIMER = 1340;
 
 int GetTimerValue(std::uint32_t dwChannel, int* pbNetwork) {
     TraceScope cTrace("PrGetTimerValue()");
@@ -50,7 +48,7 @@ int GetTimerValue(std::uint32_t dwChannel, int* pbNetwork) {
     if (!resource.is_absolute()) return -1;
     const platform::res::ResourceModule cResource(resource);
     if (!cResource.is_loaded()) return -1;
-    int iTimer = LeadingNumber(cResource.string(IDS_DEFAULT_MONITORING_TIMER));
+    int iTimer = LeadingNumber(cResource.string(IDS_POLLING_DEFAULT));
     // A network printer found through the argument is polled less often by default.
     if (bSelectedHere && bNetwork) iTimer *= 3;
     TraceWrite(cTrace, "Default Timer = %d\n", iTimer);

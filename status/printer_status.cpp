@@ -121,13 +121,13 @@ int CPrinterStatus::IsEMFSpool(std::uint32_t dwJobID, std::string_view strPrinte
 }
 
 void CPrinterStatus::GetStatusText(std::string& strText) const {
-    strText = Resource() != nullptr ? Resource()->string(m_StatusInfo.iTextId) : std::string();
+    strText = platform::res::module_string(Resource(), m_StatusInfo.iTextId);
 }
 
 void CPrinterStatus::GetStatusMessage(std::string& strMessage) const {
     TraceScope scope("CPrinterStatus::GetStatusMessage");
     const platform::res::ResourceModule* pResource = Resource();
-    strMessage = pResource != nullptr ? pResource->string(m_StatusInfo.iMessageId) : std::string();
+    strMessage = platform::res::module_string(pResource, m_StatusInfo.iMessageId);
     const InkMessageRow* pMsg = INK_MESSAGES;
     while (pMsg->iMessageId != 0 && pMsg->iMessageId != m_StatusInfo.iMessageId) ++pMsg;
     if (pMsg->iMessageId == 0) return;
@@ -152,7 +152,7 @@ void CPrinterStatus::GetInkStatusURL(std::string& strURL) const {
     TraceScope scope("CPrinterStatus::GetInkStatusURL");
     strURL.clear();
     const platform::res::ResourceModule* pResource = Resource();
-    std::string strFormat = pResource != nullptr ? pResource->string(IDS_INKSTATUSURL) : std::string();
+    std::string strFormat = platform::res::module_string(pResource, IDS_INKSTATUSURL);
     if (strFormat.empty()) {
         TraceWrite(scope, "IDS_INKSTATUSURL not found\n");
         return;

@@ -55,4 +55,9 @@ private:
     std::string error_;
 };
 
+// The string resource `id` of a module that may be missing; empty without a module.
+inline std::string module_string(const ResourceModule* module, int id) {
+    return module != nullptr ? module->string(id) : std::string();
+}
+
 }  // namespace vqr::platform::res

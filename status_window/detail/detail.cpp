@@ -55,10 +55,6 @@ constexpr LINKWARNINGROW g_LinkWarningTable[] = {
     {nullptr, 0},
 };
 
-std::string ModuleString(const platform::res::ResourceModule* pModule, int iId) {
-    return pModule != nullptr ? pModule->string(iId) : std::string();
-}
-
 // A coordinate stored as a DWORD (two's complement for positions left of or above the screen).
 int StoredCoordinate(std::uint32_t dwValue) { return static_cast<int>(static_cast<std::int32_t>(dwValue)); }
 
@@ -95,7 +91,7 @@ LResult CDetail::DoModal(const std::string& strPrinterName, const std::string& s
     m_strMonitorKey = info.GetCurrentUserKey();
     if (m_strMonitorKey.empty()) m_strMonitorKey = FindTargetKey(TargetNameOf(m_strPrinterName, m_strPortName)).value_or("");
     if (info.GetDriverKey().empty()) {
-        ui::message_box(0, ModuleString(pModule, IDS_NO_DRIVER_KEY), ModuleString(pModule, IDS_STATUS_CAPTION),
+        ui::message_box(0, platform::res::module_string(pModule, IDS_NO_DRIVER_KEY), platform::res::module_string(pModule, IDS_STATUS_CAPTION),
                         ui::MB_OK | ui::MB_ICONWARNING);
         return ui::IDCANCEL;
     }
@@ -206,7 +202,7 @@ bool CDetail::OnInitDialog() {
         TraceWrite(scope, "Dialog has already opened.\n");
         m_bAlreadyOpened = true;
         if (iCheck == MAP_FAILED) {
-            ui::message_box(m_hWnd, ModuleString(m_pModule, IDS_ALREADY_OPEN), ModuleString(m_pModule, IDS_STATUS_CAPTION),
+            ui::message_box(m_hWnd, platform::res::module_string(m_pModule, IDS_ALREADY_OPEN), platform::res::module_string(m_pModule, IDS_STATUS_CAPTION),
                             ui::MB_OK | ui::MB_ICONWARNING);
         } else {
             HandOver(hOpen);
@@ -228,7 +224,7 @@ bool CDetail::OnInitDialog() {
     if (!m_pSound->HasModule()) m_pSound.reset();
 
     const ui::Hmenu hMenu = ui::get_system_menu(m_hWnd, false);
-    const std::string strVersion = ModuleString(m_pModule, IDS_VERSION_MENU);
+    const std::string strVersion = platform::res::module_string(m_pModule, IDS_VERSION_MENU);
     if (!strVersion.empty()) {
         ui::append_menu(hMenu, ui::MF_SEPARATOR, 0, "");
         ui::append_menu(hMenu, ui::MF_STRING, IDM_VERSION, strVersion);
@@ -401,7 +397,7 @@ void CDetail::OnMove() {
 void CDetail::ReadPollingPeriods() {
     TraceScope scope("CDetail::ReadPollingPeriods");
     std::string strLocal = GetDriverValue(m_strDriverName, m_strPrinterName, "LocalMonitoringTimer");
-    if (strLocal.empty()) strLocal = ModuleString(m_pModule, IDS_POLLING_DEFAULT);
+    if (strLocal.empty()) strLocal = platform::res::module_string(m_pModule, IDS_POLLING_DEFAULT);
     std::string strNetwork = GetDriverValue(m_strDriverName, m_strPrinterName, "NetworkMonitoringTimer");
     if (strNetwork.empty()) strNetwork = NETWORK_TIMER_DEFAULT;
     const int iLocal = LeadingNumber(strLocal);
@@ -492,7 +488,7 @@ void CDetail::ShowLinkWarnings() {
     const RegistryKey key(HKEY_LOCAL_MACHINE, REG_VQR_COMMON);
     for (const LINKWARNINGROW* pRow = g_LinkWarningTable; pRow->pszValue != nullptr; ++pRow) {
         if (key.readDword(pRow->pszValue, 0) != 1) continue;
-        ui::message_box(m_hWnd, ModuleString(m_pModule, pRow->iMessageId), ModuleString(m_pModule, IDS_STATUS_CAPTION),
+        ui::message_box(m_hWnd, platform::res::module_string(m_pModule, pRow->iMessageId), platform::res::module_string(m_pModule, IDS_STATUS_CAPTION),
                         ui::MB_OK | ui::MB_ICONWARNING);
     }
 }

@@ -110,8 +110,7 @@ std::string ReplyText(const CommandRecord& record) {
 }  // namespace
 
 std::string CDetail::LoadString(int iId) const {
-    const platform::res::ResourceModule* pModule = m_pModule != nullptr ? m_pModule : GetResourceModule();
-    return pModule != nullptr ? pModule->string(iId) : std::string();
+    return platform::res::module_string(m_pModule != nullptr ? m_pModule : GetResourceModule(), iId);
 }
 
 void CDetail::OnCommand(int iId) {

@@ -74,7 +74,7 @@ void CTroubleShootDlg::ShowPage(int iPage) {
     m_iPage = iPage;
     const TSPAGE& page = m_Data.aPages[static_cast<std::size_t>(iPage)];
     const platform::res::ResourceModule* pModule = m_pModule != nullptr ? m_pModule : GetResourceModule();
-    ui::set_window_text(ui::get_dlg_item(m_hWnd, IDC_TS_TEXT), pModule != nullptr ? pModule->string(page.wTextId) : "");
+    ui::set_window_text(ui::get_dlg_item(m_hWnd, IDC_TS_TEXT), platform::res::module_string(pModule, page.wTextId));
 
     m_Picture.Stop();
     std::vector<int> aFrames;

@@ -81,7 +81,7 @@ std::string CDialogView::GetCaption(const VIEWPROGRESS* pProgress) const {
         if (!m_Names.strPrinterName.empty()) strCaption = m_Names.strPrinterName + " - ";
         strCaption += m_Names.strPortName;
     } else {
-        strCaption = (m_pModule ? m_pModule->string(IDS_STATUS_CAPTION) : std::string()) + " : " +
+        strCaption = platform::res::module_string(m_pModule, IDS_STATUS_CAPTION) + " : " +
                      (m_Names.strPrinterName.empty() ? m_Names.strPortName : m_Names.strPrinterName);
     }
     if (pProgress && pProgress->bCurrentJob && m_iDialogType == VQR_DLGTYPE_PROGRESS && ui::is_iconic(m_hWnd)) {

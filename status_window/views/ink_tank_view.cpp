@@ -58,13 +58,12 @@ constexpr PANELITEM kItems[] = {
     {IDC_KTAGINFO_ALT_BTN, Layouts({1})},
 };
 
-std::string Text(const platform::res::ResourceModule* pModule, int id) { return pModule ? pModule->string(id) : std::string(); }
 
 // The text of one level: the full, the level and the empty string of a kind.
 std::string RemainText(const platform::res::ResourceModule* pModule, int iFirstId, int iLevel) {
-    if (iLevel >= 100) return Text(pModule, iFirstId);
-    if (iLevel <= 0) return Text(pModule, iFirstId + 2);
-    return FormatResourceText(Text(pModule, iFirstId + 1), {std::to_string(iLevel)});
+    if (iLevel >= 100) return platform::res::module_string(pModule, iFirstId);
+    if (iLevel <= 0) return platform::res::module_string(pModule, iFirstId + 2);
+    return FormatResourceText(platform::res::module_string(pModule, iFirstId + 1), {std::to_string(iLevel)});
 }
 
 }  // namespace

@@ -18,25 +18,24 @@ constexpr PANELITEM kItems[] = {
     {IDC_PROGRESS_INKORDER_BTN, LAYOUT_ALL},
 };
 
-std::string Text(const platform::res::ResourceModule* pModule, int id) { return pModule ? pModule->string(id) : std::string(); }
 
 }  // namespace
 
 std::string ProgressPageText(const platform::res::ResourceModule* pModule, const VIEWPROGRESS& progress) {
     if (!progress.bCurrentJob || progress.iPages <= 0) return {};
-    return FormatResourceText(Text(pModule, IDS_PROGRESS_PAGES), {std::to_string(progress.iPage), std::to_string(progress.iPages)});
+    return FormatResourceText(platform::res::module_string(pModule, IDS_PROGRESS_PAGES), {std::to_string(progress.iPage), std::to_string(progress.iPages)});
 }
 
 std::string ProgressTimeText(const platform::res::ResourceModule* pModule, const VIEWPROGRESS& progress) {
     if (!progress.bCurrentJob || progress.iRemainSeconds < 0) return {};
     if (progress.iRemainSeconds >= 60)
-        return FormatResourceText(Text(pModule, IDS_PROGRESS_MINUTES), {std::to_string(progress.iRemainSeconds / 60)});
-    return FormatResourceText(Text(pModule, IDS_PROGRESS_SECONDS), {std::to_string(progress.iRemainSeconds)});
+        return FormatResourceText(platform::res::module_string(pModule, IDS_PROGRESS_MINUTES), {std::to_string(progress.iRemainSeconds / 60)});
+    return FormatResourceText(platform::res::module_string(pModule, IDS_PROGRESS_SECONDS), {std::to_string(progress.iRemainSeconds)});
 }
 
 std::string ProgressJobInfoText(const platform::res::ResourceModule* pModule, const VIEWPROGRESS& progress) {
     if (!progress.bCurrentJob) return {};
-    return Text(pModule, IDS_JOBINFO_SIZE) + " : " + progress.strPaperSize + "\r\n" + Text(pModule, IDS_JOBINFO_PAPER) + " : " +
+    return platform::res::module_string(pModule, IDS_JOBINFO_SIZE) + " : " + progress.strPaperSize + "\r\n" + platform::res::module_string(pModule, IDS_JOBINFO_PAPER) + " : " +
            progress.strMediaType + "\r\n";
 }
 

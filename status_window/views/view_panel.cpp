@@ -111,6 +111,6 @@ void CViewPanel::AttachWindow(int iPlaceholderId, ui::Hwnd hWnd) {
     }
 }
 
-std::string CViewPanel::String(int id) const { return m_pModule ? m_pModule->string(id) : std::string(); }
+std::string CViewPanel::String(int id) const { return platform::res::module_string(m_pModule, id); }
 
 }  // namespace vqr
