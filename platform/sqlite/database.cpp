@@ -23,6 +23,8 @@ constexpr int kBusyTimeoutMs = 5000;
 // BEGIN IMMEDIATE waits kBusyTimeoutMs per attempt; a writer that keeps the file longer than
 // all attempts together makes the write fail rather than hang forever.
 constexpr int kWriteAttempts = 4;
+// Waits of 5, 10, 15 ... ms: about 10 s in all for a lock SQLite will not wait for by itself.
+constexpr int kLockedAttempts = 60;
 
 // Makes `file` an empty file private to the user unless it exists (SQLite gives its -wal and -shm
 // files the same mode), and answers what it is. The file itself is never opened here: SQLite's
@@ -88,10 +90,7 @@ void Database::set_up(const Schema& schema) {
     exec("PRAGMA foreign_keys=ON");
     // FULL: a committed change survives a power loss too, not only a killed process.
     exec("PRAGMA synchronous=FULL");
-    {
-        Statement mode(db_, "PRAGMA journal_mode=WAL");
-        if (!mode.step() || mode.column_text(0) != "wal") throw SqlError(format("%s: WAL mode refused", path_.c_str()));
-    }
+    set_wal_mode();
     begin_immediate();
     try {
         Statement get(db_, "PRAGMA user_version");
@@ -106,6 +105,25 @@ void Database::set_up(const Schema& schema) {
     } catch (...) {
         rollback();
         throw;
+    }
+}
+
+// Two processes opening a new file both switch it to WAL; the switch needs the file to itself, and
+// SQLite answers "locked" at once, without waiting, to a connection whose upgrade would deadlock.
+void Database::set_wal_mode() {
+    for (int attempt = 1;; ++attempt) {
+        std::string mode;
+        const int rc = sqlite3_exec(
+            db_, "PRAGMA journal_mode=WAL",
+            [](void* out, int columns, char** values, char**) {
+                if (columns > 0 && values[0]) *static_cast<std::string*>(out) = values[0];
+                return 0;
+            },
+            &mode, nullptr);
+        if (rc == SQLITE_OK && mode == "wal") return;
+        if ((rc & 0xFF) != SQLITE_BUSY || attempt == kLockedAttempts)
+            throw SqlError(format("%s: WAL mode refused: %s", path_.c_str(), sqlite3_errmsg(db_)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
     }
 }
 

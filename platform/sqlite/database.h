@@ -46,6 +46,7 @@ public:
 private:
     long transact(bool writing, const std::function<long(sqlite3*)>& body);
     void set_up(const Schema& schema);
+    void set_wal_mode();
     void exec(const char* sql);
     void begin_immediate();
     void rollback();
