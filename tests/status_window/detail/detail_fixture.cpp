@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <map>
+#include <sstream>
 
 #include "foundation/config/default_settings.h"
 #include "foundation/config/target_keys.h"
@@ -39,6 +42,16 @@ void DetailWindow::SetUp() {
     // the job follower of `vqrsim job` would otherwise make its key bare.
     std::string strTarget;
     ASSERT_EQ(EnsureTargetKey(kDetailPrinter, kDetailPort, kHostModel, strTarget, nullptr), ENSURE_TARGET_OK);
+}
+
+void DetailWindow::TearDown() {
+    if (!HasFailure()) return;
+    const std::string trace = Trace();
+    std::size_t from = trace.size();
+    for (int lines = 0; lines <= 80 && from > 0; --from) {
+        if (trace[from - 1] == '\n') ++lines;
+    }
+    std::cout << "--- end of the trace log ---\n" << trace.substr(from) << "--- (end) ---\n";
 }
 
 void DetailWindow::ChangePrinter(const std::function<void(sim::printer::PrinterState&)>& change) {
@@ -110,6 +123,23 @@ std::size_t DetailWindow::Count(const std::string& text, const std::string& need
 
 bool DetailWindow::TraceReaches(const std::string& line, std::size_t count) {
     return wait_until([&] { return Count(Trace(), line) >= count; }, kDetailWaitMs);
+}
+
+bool DetailWindow::CommandThreadsPassed(std::size_t threads, std::size_t passes) {
+    return wait_until(
+        [&] {
+            // Records start "PID;TID;": count the channel checks per thread.
+            std::map<std::string, std::size_t> checks;
+            std::istringstream lines(Trace());
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.ends_with("CTwCmdChnl::EnsureChannelOpen")) continue;
+                const std::size_t tid = line.find(';') + 1;
+                ++checks[line.substr(tid, line.find(';', tid) - tid)];
+            }
+            return std::count_if(checks.begin(), checks.end(), [&](const auto& c) { return c.second >= passes; }) >=
+                   static_cast<std::ptrdiff_t>(threads);
+        },
+        kDetailWaitMs);
 }
 
 RegistryKey DetailWindow::MonitorKey(bool bCreate) {

@@ -29,6 +29,8 @@ class DetailWindow : public ::testing::Test {
 protected:
     // Installs the package, turns the trace log on and polls every second instead of every ten.
     void SetUp() override;
+    // A failed test shows the end of the trace log: most failures are a line that never came.
+    void TearDown() override;
 
     // Changes the printer's state; fails the test when it cannot be saved.
     static void ChangePrinter(const std::function<void(sim::printer::PrinterState&)>& change);
@@ -52,8 +54,13 @@ protected:
 
     static std::string Trace();
     static std::size_t Count(const std::string& text, const std::string& needle);
-    // Waits until the trace holds `line` at least `count` times.
+    // Waits until the trace holds `line` at least `count` times. The trace drops a record whose
+    // writer meets another writer, so a line written once may never come: wait for it only where
+    // it repeats, or where another writer is unlikely, and count it no higher than it must be.
     static bool TraceReaches(const std::string& line, std::size_t count = 1);
+    // Waits until `threads` command-channel threads have each passed their channel check `passes`
+    // times: after the second pass each has opened its channel (its check is traced every pass).
+    static bool CommandThreadsPassed(std::size_t threads, std::size_t passes);
 
     // The printer's per-user key, made first when bCreate.
     static RegistryKey MonitorKey(bool bCreate);
