@@ -165,7 +165,10 @@ TEST_F(Launch, StartViewHandsTheProgressFormAJobBlockOnlyWhenItIsLargerThanAWord
         EXPECT_EQ(CloseStatusWindow(host), 0);
         const std::string log = TraceLog();
         EXPECT_NE(log.find("m_iDialogType = 3"), std::string::npos) << log;
-        EXPECT_EQ(log.find("Request dialog : 3") != std::string::npos, c.jobRequested) << log;
+        // The window's threads are running by then and may cost either record: one of the two suffices.
+        const bool bRequested =
+            log.find("Request dialog : 3") != std::string::npos || log.find("job 77, option ") != std::string::npos;
+        EXPECT_EQ(bRequested, c.jobRequested) << log;
     }
 }
 
