@@ -16,11 +16,6 @@ namespace vqr {
 
 namespace {
 
-// Status numbers forced when no reply can be shown.
-constexpr int STATUS_NO_FOREIGN = 16;
-constexpr int STATUS_NO_COMM_ERROR_QUIET = 21;
-constexpr int STATUS_NO_COMM_ERROR = 22;
-constexpr int STATUS_NO_OFFLINE = 59;
 // The simple status number of a job printing normally.
 constexpr int SIMPLE_STATUS_PRINTING = 13;
 
@@ -75,19 +70,19 @@ int SubstituteStatus(const TraceScope& cTrace, LibraryState& cState, const CStat
             iStatusNo = STATUS_NO_OFFLINE;
             SetComStatus(strPrinter, strPort, COMSTATUS_OFFLINE);
         } else if (iEnableGetStatusErr > 0) {
-            iStatusNo = STATUS_NO_COMM_ERROR;
+            iStatusNo = STATUS_NO_COMM_ERROR_REPORTED;
             SetComStatus(strPrinter, strPort, COMSTATUS_COMM_ERROR);
         } else {
-            iStatusNo = STATUS_NO_COMM_ERROR_QUIET;
+            iStatusNo = STATUS_NO_COMM_ERROR;
             SetComStatus(strPrinter, strPort, COMSTATUS_NOT_REPORTED);
         }
     } else if (GetComStatus(strPrinter, strPort) == COMSTATUS_FOREIGN) {
-        iStatusNo = STATUS_NO_FOREIGN;
+        iStatusNo = STATUS_NO_STORED;
     } else if (CStatusInfo::CheckPrinterOffline(strPrinter)) {
         iStatusNo = STATUS_NO_OFFLINE;
         SetComStatus(strPrinter, strPort, COMSTATUS_OFFLINE);
     } else {
-        iStatusNo = iEnableGetStatusErr > 0 ? STATUS_NO_COMM_ERROR : STATUS_NO_COMM_ERROR_QUIET;
+        iStatusNo = iEnableGetStatusErr > 0 ? STATUS_NO_COMM_ERROR_REPORTED : STATUS_NO_COMM_ERROR;
     }
     TraceWrite(cTrace, "PrGetStatus : error : %d\n", iStatusNo);
     const std::unique_ptr<CPrinterStatus> pStatus =
@@ -146,7 +141,7 @@ int GetStatus(int iEnableGetStatusErr, const StatusOutputs& out) {
         TraceWrite(cTrace, "ERROR!! : NULL == pStatus\n");
         return SubstituteStatus(cTrace, cState, cStatusInfo, iEnableGetStatusErr, out);
     }
-    if (pStatus->GetStatusNo() == STATUS_NO_COMM_ERROR_QUIET || pStatus->GetStatusNo() == STATUS_NO_COMM_ERROR) {
+    if (pStatus->GetStatusNo() == STATUS_NO_COMM_ERROR || pStatus->GetStatusNo() == STATUS_NO_COMM_ERROR_REPORTED) {
         TraceWrite(cTrace, "PrGetStatus : ERROR!! : CStatusInfo::COMMUNICATION_ERROR\n");
         return SubstituteStatus(cTrace, cState, cStatusInfo, iEnableGetStatusErr, out);
     }

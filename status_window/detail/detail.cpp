@@ -341,14 +341,14 @@ void CDetail::SetFirstForm() {
     case VQR_DLGTYPE_PROGRESS:
     case VQR_DLGTYPE_HIDEPROGRESS:
         m_bSavePopupPos = m_bAutoClose = true;
-        SetForcedStatus(STATUS_SEARCHING);
+        SetForcedStatus(STATUS_NO_NOT_YET);
         OnCopyData(m_JobData.data(), m_JobData.size());
         m_iDialogType = VQR_DLGTYPE_HIDEPROGRESS;
         TraceWrite(scope, "First dialog type : ProgressMeter\n");
         break;
     default:
         m_bSavePopupPos = m_bAutoClose = false;
-        SetForcedStatus(STATUS_SEARCHING);
+        SetForcedStatus(STATUS_NO_NOT_YET);
         m_iDialogType = VQR_DLGTYPE_DETAIL;
         TraceWrite(scope, "First dialog type : Detail\n");
         break;

@@ -42,13 +42,6 @@ inline constexpr Uint IDT_COMMERR = 11;
 inline constexpr Uint PROGRESS_TIMER_MS = 1000;
 inline constexpr Uint WAIT_TIMER_MS = 100;
 
-// Status numbers the window forces.
-inline constexpr int STATUS_SEARCHING = 1000;
-inline constexpr int STATUS_NO_RESPONSE = 16;
-inline constexpr int STATUS_COMM_ERROR = 21;
-inline constexpr int STATUS_COMM_ERROR_REPORTED = 22;
-inline constexpr int STATUS_OFFLINE = 59;
-
 // Job states and status classes of the condition table, and its extra requirements.
 inline constexpr std::uint32_t COND_NORMAL = 1;
 inline constexpr std::uint32_t COND_ERROR = 2;

@@ -88,7 +88,7 @@ void CDetail::SetDefStatus() {
     const RegistryKey key(HKEY_CURRENT_USER, m_strMonitorKey);
     if (m_strMonitorKey.empty() || !key.isOpen()) {
         TraceWrite(scope, "RegStatus.IsOpen() == 0\n");
-        SetForcedStatus(STATUS_COMM_ERROR);
+        SetForcedStatus(STATUS_NO_COMM_ERROR);
         return;
     }
     m_bSoundEnabled = true;
@@ -98,25 +98,25 @@ void CDetail::SetDefStatus() {
         GetStatus(1);
         return;
     }
-    int iStatusNo = STATUS_COMM_ERROR;
+    int iStatusNo = STATUS_NO_COMM_ERROR;
     if (dwComStatus == COMSTATUS_FOREIGN) {
-        iStatusNo = STATUS_NO_RESPONSE;
+        iStatusNo = STATUS_NO_STORED;
     } else if (dwComStatus == COMSTATUS_COMM_ERROR) {
-        iStatusNo = STATUS_COMM_ERROR_REPORTED;
+        iStatusNo = STATUS_NO_COMM_ERROR_REPORTED;
     } else if (dwComStatus == COMSTATUS_OFFLINE || CStatusInfo::CheckPrinterOffline(m_strPrinterName) != 0) {
-        iStatusNo = STATUS_OFFLINE;
+        iStatusNo = STATUS_NO_OFFLINE;
     }
     SetForcedStatus(iStatusNo);
 }
 
 int CDetail::CommErrorStatus() {
-    if (CStatusInfo::CheckPrinterOffline(m_strPrinterName) != 0) return STATUS_OFFLINE;
+    if (CStatusInfo::CheckPrinterOffline(m_strPrinterName) != 0) return STATUS_NO_OFFLINE;
     // Read at the first need, so the model's choice holds from the first failed read on.
     if (m_iEnableGetStatusErr < 0) {
         m_iEnableGetStatusErr = platform::profile::read_int(m_strDataFile, m_strModelID, "EnableGetStatusErr", 0);
     }
-    if (m_iEnableGetStatusErr > 0) return STATUS_COMM_ERROR_REPORTED;
-    return m_bStatusReady ? STATUS_COMM_ERROR : STATUS_SEARCHING;
+    if (m_iEnableGetStatusErr > 0) return STATUS_NO_COMM_ERROR_REPORTED;
+    return m_bStatusReady ? STATUS_NO_COMM_ERROR : STATUS_NO_NOT_YET;
 }
 
 std::uint32_t CDetail::GetPrintServerFlag() const {
@@ -177,20 +177,20 @@ void CDetail::StatusProc(int iCallReason, int iResult) {
         iResult = m_iLastStatusResult;
         if (iResult == 0) {
             TraceWrite(scope, "CDetail::StatusProc : status is searching\n");
-            SetForcedStatus(STATUS_SEARCHING);
+            SetForcedStatus(STATUS_NO_NOT_YET);
             return;
         }
         if (iResult == -1) ShowLinkWarnings();
     }
     switch (iResult) {
     case -2:
-        SetForcedStatus(STATUS_NO_RESPONSE);
+        SetForcedStatus(STATUS_NO_STORED);
         break;
     case -3:
-        SetForcedStatus(STATUS_COMM_ERROR_REPORTED);
+        SetForcedStatus(STATUS_NO_COMM_ERROR_REPORTED);
         break;
     case -4:
-        SetForcedStatus(STATUS_OFFLINE);
+        SetForcedStatus(STATUS_NO_OFFLINE);
         break;
     default:
         SetForcedStatus(CommErrorStatus());
@@ -369,7 +369,7 @@ void CDetail::SetForcedStatus(int iStatusNo) {
     TraceScope scope("CDetail::SetForcedStatus");
     std::uint32_t dwChannel = CTwApiChannel::EnumStatusChannel(0);
     bool bNetwork = false;
-    if (iStatusNo == STATUS_SEARCHING) {
+    if (iStatusNo == STATUS_NO_NOT_YET) {
         // Nothing has been read on any channel yet: the searching row is the channel-less one;
         // on a status channel it would fall back to the unknown-status row.
         dwChannel = 0;
