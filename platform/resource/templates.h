@@ -134,6 +134,17 @@ struct DialogTemplate {
     friend bool operator==(const DialogTemplate&, const DialogTemplate&) = default;
 };
 
+// A visible modal dialog with a caption and a system menu, for templates built in code.
+inline DialogTemplate modal_dialog(std::string caption, int cx, int cy, std::vector<ControlTemplate> controls) {
+    DialogTemplate t;
+    t.caption = std::move(caption);
+    t.cx = cx;
+    t.cy = cy;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
+    t.controls = std::move(controls);
+    return t;
+}
+
 // Menu item flags (Windows' values).
 enum : std::uint32_t {
     MF_GRAYED = 0x1u,

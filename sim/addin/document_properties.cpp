@@ -66,16 +66,11 @@ bool write_dev_mode(const std::string& printer, const DevMode& mode) {
            key.set_value(printer, reg::REG_BINARY, bytes) == reg::ERROR_SUCCESS;
 }
 
-
 res::DialogTemplate properties_template(const std::string& printer) {
-    res::DialogTemplate t;
-    t.caption = printer + " Document Properties";
-    t.cx = 240;
-    t.cy = 120;
-    t.style = res::WS_POPUP | res::WS_CAPTION | res::WS_SYSMENU | res::DS_MODALFRAME | res::WS_VISIBLE;
-    t.controls = {res::child_control(-1, "BUTTON", "Paper size", 7, 5, 72, 85, res::BS_GROUPBOX),
-                  res::child_control(-1, "BUTTON", "Orientation", 84, 5, 72, 85, res::BS_GROUPBOX),
-                  res::child_control(-1, "BUTTON", "Quality", 161, 5, 72, 85, res::BS_GROUPBOX)};
+    res::DialogTemplate t = res::modal_dialog(printer + " Document Properties", 240, 120,
+                                              {res::child_control(-1, "BUTTON", "Paper size", 7, 5, 72, 85, res::BS_GROUPBOX),
+                                               res::child_control(-1, "BUTTON", "Orientation", 84, 5, 72, 85, res::BS_GROUPBOX),
+                                               res::child_control(-1, "BUTTON", "Quality", 161, 5, 72, 85, res::BS_GROUPBOX)});
     const int left[] = {13, 90, 167};
     int column = -1, row = 0;
     const std::int16_t DevMode::*last = nullptr;

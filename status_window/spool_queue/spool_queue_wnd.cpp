@@ -50,20 +50,16 @@ const char* JobStatusText(std::uint32_t dwStatus) {
     return "Waiting";
 }
 
-
 res::DialogTemplate QueueTemplate(const std::string& strPrinter) {
-    res::DialogTemplate tmpl;
-    tmpl.caption = strPrinter + " - Print queue";
-    tmpl.cx = 300;
-    tmpl.cy = 150;
-    tmpl.style = res::WS_POPUP | res::WS_CAPTION | res::WS_SYSMENU | res::DS_MODALFRAME | res::WS_VISIBLE;
-    tmpl.controls = {
-        res::child_control(-1, "STATIC", "Document | Status | Pages | Owner | Submitted", 7, 6, 286, 10, res::SS_LEFT),
-        res::child_control(IDC_SPOOL_JOBS, "LISTBOX", "", 7, 18, 286, 100, res::WS_BORDER | res::WS_VSCROLL | res::WS_TABSTOP),
-        res::child_control(IDC_SPOOL_COUNT, "STATIC", "", 7, 126, 200, 10, res::SS_LEFT),
-        res::child_control(ui::IDCANCEL, "BUTTON", "Close", 243, 123, 50, 14, res::BS_DEFPUSHBUTTON | res::WS_TABSTOP),
-    };
-    return tmpl;
+    return res::modal_dialog(
+        strPrinter + " - Print queue", 300, 150,
+        {
+            res::child_control(-1, "STATIC", "Document | Status | Pages | Owner | Submitted", 7, 6, 286, 10, res::SS_LEFT),
+            res::child_control(IDC_SPOOL_JOBS, "LISTBOX", "", 7, 18, 286, 100,
+                               res::WS_BORDER | res::WS_VSCROLL | res::WS_TABSTOP),
+            res::child_control(IDC_SPOOL_COUNT, "STATIC", "", 7, 126, 200, 10, res::SS_LEFT),
+            res::child_control(ui::IDCANCEL, "BUTTON", "Close", 243, 123, 50, 14, res::BS_DEFPUSHBUTTON | res::WS_TABSTOP),
+        });
 }
 
 }  // namespace
