@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
@@ -23,8 +24,20 @@ constexpr int kBusyTimeoutMs = 5000;
 // BEGIN IMMEDIATE waits kBusyTimeoutMs per attempt; a writer that keeps the file longer than
 // all attempts together makes the write fail rather than hang forever.
 constexpr int kWriteAttempts = 4;
+constexpr int kWriteStepMs = 20;
 // Waits of 5, 10, 15 ... ms: about 10 s in all for a lock SQLite will not wait for by itself.
 constexpr int kLockedAttempts = 60;
+constexpr int kLockedStepMs = 5;
+
+// Runs `attempt` until it answers anything but SQLITE_BUSY, at most `attempts` times, waiting
+// n * step_ms after the n-th; its last answer.
+int retry_while_busy(int attempts, int step_ms, const std::function<int()>& attempt) {
+    for (int n = 1;; ++n) {
+        const int rc = attempt();
+        if ((rc & 0xFF) != SQLITE_BUSY || n == attempts) return rc;
+        std::this_thread::sleep_for(std::chrono::milliseconds(step_ms * n));
+    }
+}
 
 // Makes `file` an empty file private to the user unless it exists (SQLite gives its -wal and -shm
 // files the same mode), and answers what it is. The file itself is never opened here: SQLite's
@@ -111,20 +124,19 @@ void Database::set_up(const Schema& schema) {
 // Two processes opening a new file both switch it to WAL; the switch needs the file to itself, and
 // SQLite answers "locked" at once, without waiting, to a connection whose upgrade would deadlock.
 void Database::set_wal_mode() {
-    for (int attempt = 1;; ++attempt) {
-        std::string mode;
-        const int rc = sqlite3_exec(
+    std::string mode;
+    const int rc = retry_while_busy(kLockedAttempts, kLockedStepMs, [&] {
+        mode.clear();
+        return sqlite3_exec(
             db_, "PRAGMA journal_mode=WAL",
             [](void* out, int columns, char** values, char**) {
                 if (columns > 0 && values[0]) *static_cast<std::string*>(out) = values[0];
                 return 0;
             },
             &mode, nullptr);
-        if (rc == SQLITE_OK && mode == "wal") return;
-        if ((rc & 0xFF) != SQLITE_BUSY || attempt == kLockedAttempts)
-            throw SqlError(format("%s: WAL mode refused: %s", path_.c_str(), sqlite3_errmsg(db_)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
-    }
+    });
+    if (rc != SQLITE_OK || mode != "wal")
+        throw SqlError(format("%s: WAL mode refused: %s", path_.c_str(), sqlite3_errmsg(db_)));
 }
 
 void Database::exec(const char* sql) {
@@ -133,13 +145,9 @@ void Database::exec(const char* sql) {
 }
 
 void Database::begin_immediate() {
-    for (int attempt = 1;; ++attempt) {
-        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) return;
-        if ((rc & 0xFF) != SQLITE_BUSY || attempt == kWriteAttempts)
-            throw SqlError(format("BEGIN IMMEDIATE: %s", sqlite3_errmsg(db_)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
-    }
+    const int rc = retry_while_busy(kWriteAttempts, kWriteStepMs,
+                                    [&] { return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
+    if (rc != SQLITE_OK) throw SqlError(format("BEGIN IMMEDIATE: %s", sqlite3_errmsg(db_)));
 }
 
 void Database::rollback() {
