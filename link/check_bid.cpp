@@ -65,11 +65,11 @@ void CCheckBid::JudgementBiDirectionalModule(std::string_view strDriver, std::st
 
 bool CCheckBid::IsMonitoringAllowed() const {
     switch (m_iGeneration) {
-        case 1: return RegistryKey(HKEY_LOCAL_MACHINE, "Software\\KALMO\\TWPrinter\\SAgent", false, KEY_READ).isOpen();
-        case 2: return AllowMonitoringValue("Software\\KALMO\\TWPrinter\\SAgent2");
+        case 1: return RegistryKey(HKEY_LOCAL_MACHINE, REG_SAGENT, false, KEY_READ).isOpen();
+        case 2: return AllowMonitoringValue(REG_SAGENT2);
         case 4: {
             CSAgentControl cAgent(m_strDriverName, m_strPrinterName);
-            if (!cAgent.IsBound()) return AllowMonitoringValue("Software\\KALMO\\TWPrinter4\\SAgent4");
+            if (!cAgent.IsBound()) return AllowMonitoringValue(REG_SAGENT4);
             const int iCheck = cAgent.CheckSAgent(m_strPrinterName);
             return iCheck == 1 || iCheck == 2;
         }

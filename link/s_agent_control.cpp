@@ -3,7 +3,7 @@
 #include "foundation/config/dat_reader.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/trace/trace_log.h"
-#include "link/twapi.h"
+#include "link/twapi_entry_points.h"
 
 namespace vqr {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/agent_control.h"
+#include "link/sagent_entry_points.h"
 #include "platform/module/module.h"
 
 namespace vqr {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "link/twapi.h"
+#include "link/twapi_entry_points.h"
 #include "platform/module/module.h"
 
 namespace vqr {

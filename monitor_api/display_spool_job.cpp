@@ -3,9 +3,9 @@
 #include <string>
 
 #include "foundation/trace/trace_log.h"
-#include "monitor_api/driver_addin.h"
-#include "monitor_api/export.h"
-#include "monitor_api/export_args.h"
+#include "session/driver_addin.h"
+#include "monitor_api/vqrmon.h"
+#include "session/export_args.h"
 #include "monitor_api/export_guard.h"
 #include "status_window/spool_queue/spool_queue_wnd.h"
 
@@ -27,6 +27,6 @@ int DisplaySpoolJob(const std::string& strPrinter, std::uint32_t hParent) {
 
 }  // namespace vqr
 
-VQR_EXPORT int PrDisplaySpoolJob(const char16_t* pszPrinter, std::uint32_t hParent) {
+int PrDisplaySpoolJob(const char16_t* pszPrinter, std::uint32_t hParent) {
     return vqr::GuardExport(0, [&] { return vqr::DisplaySpoolJob(vqr::ArgText(pszPrinter), hParent); });
 }

@@ -5,9 +5,9 @@
 
 #include "foundation/config/target_keys.h"
 #include "foundation/trace/trace_log.h"
-#include "monitor_api/driver_addin.h"
-#include "monitor_api/export.h"
-#include "monitor_api/export_args.h"
+#include "session/driver_addin.h"
+#include "monitor_api/vqrmon.h"
+#include "session/export_args.h"
 #include "monitor_api/export_guard.h"
 #include "platform/core/sysinfo.h"
 #include "platform/core/text.h"
@@ -76,6 +76,6 @@ int DocumentProperties(const std::string& strPrinter) {
 
 }  // namespace vqr
 
-VQR_EXPORT int PrDocumentProperties(const char16_t* pszPrinter) {
+int PrDocumentProperties(const char16_t* pszPrinter) {
     return vqr::GuardExport(0, [&] { return vqr::DocumentProperties(vqr::ArgText(pszPrinter)); });
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "link/twapi.h"
+#include "link/twapi_entry_points.h"
 #include "platform/module/module.h"
 
 namespace vqr {

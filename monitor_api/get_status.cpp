@@ -6,10 +6,10 @@
 
 #include "foundation/trace/trace_log.h"
 #include "link/tw_api.h"
-#include "monitor_api/export.h"
+#include "monitor_api/vqrmon.h"
 #include "monitor_api/export_guard.h"
-#include "monitor_api/library_state.h"
-#include "monitor_api/status_handoff.h"
+#include "session/library_state.h"
+#include "session/status_handoff.h"
 #include "status/status_info.h"
 
 namespace vqr {
@@ -173,7 +173,7 @@ int GetStatus(int iEnableGetStatusErr, const StatusOutputs& out) {
 
 }  // namespace vqr
 
-VQR_EXPORT int PrGetStatus(int iEnableGetStatusErr, int* pbPopup, int* pbSoundPlay, int* bPrinting,
+int PrGetStatus(int iEnableGetStatusErr, int* pbPopup, int* pbSoundPlay, int* bPrinting,
                            int* pnRealStatusNo, int* pnSimpleStatusNo) {
     // Every output is written, so a host must hand in all five.
     if (pbPopup == nullptr || pbSoundPlay == nullptr || bPrinting == nullptr || pnRealStatusNo == nullptr ||

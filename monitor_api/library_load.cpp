@@ -1,6 +1,6 @@
 // The library's state is made when the library is loaded, so the trace switch it reads holds
 // from the first export on.
-#include "monitor_api/library_state.h"
+#include "session/library_state.h"
 
 namespace {
 

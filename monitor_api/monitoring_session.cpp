@@ -6,12 +6,12 @@
 #include "foundation/trace/trace_log.h"
 #include "link/tw_api.h"
 #include "link/tw_api_channel.h"
-#include "monitor_api/export.h"
-#include "monitor_api/export_args.h"
+#include "monitor_api/vqrmon.h"
+#include "session/export_args.h"
 #include "monitor_api/export_guard.h"
-#include "monitor_api/library_state.h"
-#include "monitor_api/link_name.h"
-#include "monitor_api/print_job_block.h"
+#include "session/library_state.h"
+#include "session/link_name.h"
+#include "session/print_job_block.h"
 #include "platform/core/text.h"
 #include "progress/progress_meter.h"
 
@@ -164,7 +164,7 @@ int MonitoringEnd() {
 
 }  // namespace vqr
 
-VQR_EXPORT int PrReleaseRegistry(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+int PrReleaseRegistry(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
                                  const char16_t* pszModelId) {
     return vqr::GuardExport(1, [&] {
         return vqr::ReleaseRegistry(vqr::ArgText(pszPrinter), vqr::ArgText(pszDriver), vqr::ArgText(pszPort),
@@ -172,7 +172,7 @@ VQR_EXPORT int PrReleaseRegistry(const char16_t* pszPrinter, const char16_t* psz
     });
 }
 
-VQR_EXPORT int PrMonitoringStart(std::uint32_t hMonWnd, const char16_t* pszPrinter, const char16_t* pszDriver,
+int PrMonitoringStart(std::uint32_t hMonWnd, const char16_t* pszPrinter, const char16_t* pszDriver,
                                  const char16_t* pszPort, const char16_t* pszModelId, const char16_t* pszDataFile,
                                  const char16_t* pszResource, const void* pJobBlock) {
     return vqr::GuardExport(1, [&] {
@@ -182,14 +182,14 @@ VQR_EXPORT int PrMonitoringStart(std::uint32_t hMonWnd, const char16_t* pszPrint
     });
 }
 
-VQR_EXPORT int PrGetChannel(std::uint32_t* pdwChannel) {
+int PrGetChannel(std::uint32_t* pdwChannel) {
     return vqr::GuardExport(1, [&] { return vqr::GetChannel(pdwChannel); });
 }
 
-VQR_EXPORT int PrCheckModelID() {
+int PrCheckModelID() {
     return vqr::GuardExport(0, [] { return vqr::CheckModelID(); });
 }
 
-VQR_EXPORT int PrMonitoringEnd() {
+int PrMonitoringEnd() {
     return vqr::GuardExport(1, [] { return vqr::MonitoringEnd(); });
 }

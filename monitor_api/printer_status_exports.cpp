@@ -8,7 +8,7 @@
 
 #include "foundation/trace/trace_log.h"
 #include "link/narrow_name.h"
-#include "monitor_api/export.h"
+#include "monitor_api/vqrmon.h"
 #include "monitor_api/export_guard.h"
 #include "monitor_api/get_printer_status.h"
 
@@ -51,7 +51,7 @@ int GetPrinterStatus2(const char16_t* pszPrinter, std::uint8_t** ppBuffer, std::
 
 }  // namespace vqr
 
-VQR_EXPORT int PrGetPrinterStatus(const char* pszPrinter, std::uint8_t** ppBuffer) {
+int PrGetPrinterStatus(const char* pszPrinter, std::uint8_t** ppBuffer) {
     return vqr::GuardExport(vqr::TW_ERR_EXCEPTION, [&] {
         vqr::TraceScope cTrace("PrGetPrinterStatus()");
         vqr::TraceWrite(cTrace, "PrGetPrinterStatus : Start");
@@ -61,8 +61,8 @@ VQR_EXPORT int PrGetPrinterStatus(const char* pszPrinter, std::uint8_t** ppBuffe
     });
 }
 
-VQR_EXPORT int PrGetPrinterStatus2(const char16_t* pszPrinter, std::uint8_t** ppBuffer, std::uint8_t* pbyGenuine) {
+int PrGetPrinterStatus2(const char16_t* pszPrinter, std::uint8_t** ppBuffer, std::uint8_t* pbyGenuine) {
     return vqr::GuardExport(vqr::TW_ERR_EXCEPTION, [&] { return vqr::GetPrinterStatus2(pszPrinter, ppBuffer, pbyGenuine); });
 }
 
-VQR_EXPORT void PrReleasePrinterStatus(std::uint8_t* pBuffer) { std::free(pBuffer); }
+void PrReleasePrinterStatus(std::uint8_t* pBuffer) { std::free(pBuffer); }

@@ -6,10 +6,10 @@
 #include "foundation/config/target_keys.h"
 #include "foundation/profile/install_profile.h"
 #include "foundation/trace/trace_log.h"
-#include "monitor_api/export.h"
-#include "monitor_api/export_args.h"
+#include "monitor_api/vqrmon.h"
+#include "session/export_args.h"
 #include "monitor_api/export_guard.h"
-#include "monitor_api/library_state.h"
+#include "session/library_state.h"
 #include "platform/profile/profile.h"
 
 namespace vqr {
@@ -48,7 +48,7 @@ int SetRegDefaultValue(const std::string& strPrinter, const std::string& strDriv
 
 }  // namespace vqr
 
-VQR_EXPORT int PrSetRegDefaultValue(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+int PrSetRegDefaultValue(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
                                     const char16_t* pszModelId, const char16_t* pszDataFile) {
     return vqr::GuardExport(1, [&] {
         return vqr::SetRegDefaultValue(vqr::ArgText(pszPrinter), vqr::ArgText(pszDriver), vqr::ArgText(pszPort),

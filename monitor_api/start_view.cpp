@@ -11,11 +11,11 @@
 #include "foundation/dialog/dialog_base.h"
 #include "foundation/profile/install_profile.h"
 #include "foundation/trace/trace_log.h"
-#include "monitor_api/export.h"
-#include "monitor_api/export_args.h"
+#include "monitor_api/vqrmon.h"
+#include "session/export_args.h"
 #include "monitor_api/export_guard.h"
-#include "monitor_api/library_state.h"
-#include "monitor_api/timer_num.h"
+#include "session/library_state.h"
+#include "session/timer_num.h"
 #include "platform/core/file.h"
 #include "platform/core/format.h"
 #include "platform/core/text.h"
@@ -175,7 +175,7 @@ int StartView(int iViewType, const std::string& strPrinter, const std::string& s
 
 }  // namespace vqr
 
-VQR_EXPORT int PrStartView(int iViewType, const char16_t* pszPrinter, const char16_t* pszDriver,
+int PrStartView(int iViewType, const char16_t* pszPrinter, const char16_t* pszDriver,
                            const char16_t* pszPort, const char16_t* pszModelId, const char16_t* pszDataFile,
                            const char16_t* pszResource, const void* pJobBlock, std::uint32_t dwJobBlockSize) {
     return vqr::GuardExport(1, [&] {

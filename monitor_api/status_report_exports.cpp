@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "monitor_api/export.h"
+#include "monitor_api/vqrmon.h"
 #include "monitor_api/export_guard.h"
-#include "monitor_api/library_state.h"
+#include "session/library_state.h"
 #include "platform/core/text.h"
 
 namespace vqr {
@@ -29,7 +29,7 @@ bool CopyText(std::string_view strText, char16_t* pszBuffer, int iUnits) {
 }  // namespace vqr
 
 // 0 with both texts copied; 1 when PrGetStatus has answered no status; -1 for a null or too small buffer.
-VQR_EXPORT int PrGetLastStatusText(char16_t* pszText, int iTextUnits, char16_t* pszMessage, int iMessageUnits) {
+int PrGetLastStatusText(char16_t* pszText, int iTextUnits, char16_t* pszMessage, int iMessageUnits) {
     return vqr::GuardExport(-1, [&] {
         const vqr::StatusReport& report = vqr::GetLibraryState().m_LastStatusReport;
         if (!report.m_bValid) return 1;
@@ -43,7 +43,7 @@ VQR_EXPORT int PrGetLastStatusText(char16_t* pszText, int iTextUnits, char16_t* 
 // Ink `iIndex` (from 0) of the last status: 0 with its code, level (0-100, or 253 cartridge
 // error, 254 end, 255 not available) and cartridge name; 1 when there is no such ink; -1 for a
 // null pointer or a too small name buffer.
-VQR_EXPORT int PrGetLastStatusInk(int iIndex, int* piCode, int* piLevel, char16_t* pszName, int iNameUnits) {
+int PrGetLastStatusInk(int iIndex, int* piCode, int* piLevel, char16_t* pszName, int iNameUnits) {
     return vqr::GuardExport(-1, [&] {
         if (piCode == nullptr || piLevel == nullptr) return -1;
         const vqr::StatusReport& report = vqr::GetLibraryState().m_LastStatusReport;

@@ -6,10 +6,10 @@
 #include "foundation/profile/install_profile.h"
 #include "foundation/trace/trace_log.h"
 #include "link/tw_api_channel.h"
-#include "monitor_api/export.h"
-#include "monitor_api/export_args.h"
+#include "monitor_api/vqrmon.h"
+#include "session/export_args.h"
 #include "monitor_api/export_guard.h"
-#include "monitor_api/library_state.h"
+#include "session/library_state.h"
 #include "platform/core/text.h"
 #include "platform/resource/module.h"
 #include "resources/include/window_ids.h"
@@ -59,6 +59,6 @@ int GetTimerValue(std::uint32_t dwChannel, int* pbNetwork) {
 
 }  // namespace vqr
 
-VQR_EXPORT int PrGetTimerValue(std::uint32_t dwChannel, int* pbNetwork) {
+int PrGetTimerValue(std::uint32_t dwChannel, int* pbNetwork) {
     return vqr::GuardExport(-1, [&] { return vqr::GetTimerValue(dwChannel, pbNetwork); });
 }

@@ -85,7 +85,7 @@ int CProgressMeter::Initialize(const std::string& strPrinter, const std::string&
     TraceWrite(scope, "I/F level = %d\n", iLevel);
     std::string strService = reader.GetPrivateRegString(source, strDriverKey, "VQRSRV_INTERNALNAME");
     const bool bKeepJobs =
-        RegistryKey(HKEY_LOCAL_MACHINE, "Software\\Kalmo\\VQR3\\Debug").readDword("EnableProgress", 0) != 0;
+        RegistryKey(HKEY_LOCAL_MACHINE, REG_VQR_DEBUG).readDword("EnableProgress", 0) != 0;
 
     std::lock_guard lock(m_cs);
     m_strPrinter = strPrinter;

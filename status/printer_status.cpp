@@ -11,6 +11,7 @@
 #include "platform/profile/profile.h"
 #include "platform/spooler/spooler.h"
 #include "status/resource_text.h"
+#include "foundation/config/reg_paths.h"
 
 namespace vqr {
 
@@ -48,7 +49,7 @@ bool IsInkAffected(const InkMessageRow& msg, std::uint32_t dwInk, std::uint32_t 
 // The user's nation number: "Debug_Nation" when it holds text, else the regional "Nation".
 int GetUserNation() {
     if (!platform::os_version().ntFamily) return 0;
-    std::string strNation = RegistryKey(HKEY_CURRENT_USER, "Software\\Kalmo\\VQR3\\Debug").readString("Debug_Nation");
+    std::string strNation = RegistryKey(HKEY_CURRENT_USER, REG_VQR_DEBUG).readString("Debug_Nation");
     if (strNation.empty())
         strNation = RegistryKey(HKEY_CURRENT_USER, "Control Panel\\International\\Geo").readString("Nation");
     return std::atoi(strNation.c_str());

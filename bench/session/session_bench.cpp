@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "monitor_api/status_handoff.h"
+#include "session/status_handoff.h"
 #include "platform/core/text.h"
 #include "platform/module/module.h"
 #include "platform/process/process.h"
+#include "monitor_api/vqrmon.h"
 
 namespace {
 
@@ -49,12 +50,10 @@ BenchRoot& Root() {
 void BM_PrGetStatusRoundTrip(benchmark::State& state) {
     const auto library = vqr::platform::Module::load((Root().install_dir() / "libvqrmon.so").string());
     if (!library) return state.SkipWithError("libvqrmon.so does not load");
-    const auto start = library->function<int(std::uint32_t, const char16_t*, const char16_t*, const char16_t*,
-                                             const char16_t*, const char16_t*, const char16_t*, const void*)>(
-        "PrMonitoringStart");
-    const auto getChannel = library->function<int(std::uint32_t*)>("PrGetChannel");
-    const auto getStatus = library->function<int(int, int*, int*, int*, int*, int*)>("PrGetStatus");
-    const auto end = library->function<int()>("PrMonitoringEnd");
+    const auto start = library->function<PrMonitoringStartFn>("PrMonitoringStart");
+    const auto getChannel = library->function<PrGetChannelFn>("PrGetChannel");
+    const auto getStatus = library->function<PrGetStatusFn>("PrGetStatus");
+    const auto end = library->function<PrMonitoringEndFn>("PrMonitoringEnd");
     std::uint32_t channel = 0;
     if (start(0, u"VQR Inkjet 1", u"VQR Inkjet Series", u"USB001", u"VQR-IJ100", nullptr, nullptr, nullptr) != 0 ||
         getChannel(&channel) != 0)
@@ -75,9 +74,7 @@ void BM_RegistryHandOff(benchmark::State& state) {
     Root();
     // The printer's target key exists once the library has seen the printer.
     const auto library = vqr::platform::Module::load((Root().install_dir() / "libvqrmon.so").string());
-    const auto release = library ? library->function<int(const char16_t*, const char16_t*, const char16_t*,
-                                                          const char16_t*)>("PrReleaseRegistry")
-                                 : nullptr;
+    const auto release = library ? library->function<PrReleaseRegistryFn>("PrReleaseRegistry") : nullptr;
     if (release == nullptr || release(u"VQR Inkjet 1", u"VQR Inkjet Series", u"USB001", u"VQR-IJ100") != 0)
         return state.SkipWithError("no target key");
     const std::vector<std::uint8_t> reply(33, 0x42);

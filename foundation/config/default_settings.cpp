@@ -8,13 +8,11 @@
 #include "foundation/trace/trace_log.h"
 #include "platform/core/text.h"
 #include "platform/module/module.h"
+#include "monitor_api/vqrmon.h"
 
 namespace vqr {
 
 namespace {
-
-using PFN_PR_SET_REG_DEFAULT_VALUE = int(const char16_t*, const char16_t*, const char16_t*, const char16_t*,
-                                         const char16_t*);
 
 // A UTF-16 argument that is null when the text is empty.
 class CWideArg {
@@ -38,8 +36,8 @@ int CallSetRegDefaultValue(std::string_view strPrinter, std::string_view strDriv
         TraceWrite(cTrace, "error : cannot load %s\n", strLibrary.c_str());
         return ENSURE_TARGET_NO_LIBRARY;
     }
-    PFN_PR_SET_REG_DEFAULT_VALUE* pfnSetRegDefaultValue =
-        cModule->function<PFN_PR_SET_REG_DEFAULT_VALUE>("PrSetRegDefaultValue");
+    const PFN_PrSetRegDefaultValue pfnSetRegDefaultValue =
+        cModule->function<PrSetRegDefaultValueFn>("PrSetRegDefaultValue");
     if (pfnSetRegDefaultValue == nullptr) return ENSURE_TARGET_NO_EXPORT;
     const CWideArg printer(strPrinter), driver(strDriver), port(strPort), modelId(strModelId), dataFile(strDataFile);
     try {

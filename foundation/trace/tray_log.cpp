@@ -11,6 +11,7 @@
 #include "platform/core/format.h"
 #include "platform/core/text.h"
 #include "platform/logfile/logfile.h"
+#include "foundation/config/reg_paths.h"
 
 namespace vqr {
 namespace {
@@ -46,7 +47,7 @@ public:
 private:
     // Four bytes of data, type not examined: on when the key opens, the data fits four bytes and is not 0.
     static bool SwitchIsOn() {
-        const RegistryKey key(HKEY_CURRENT_USER, "SOFTWARE\\KALMO\\VQR3", false, KEY_READ);
+        const RegistryKey key(HKEY_CURRENT_USER, REG_VQR3, false, KEY_READ);
         if (!key.isOpen()) return false;
         const std::vector<std::uint8_t> data = key.readRaw("K_SIC");
         if (data.size() > 4) return false;

@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        vqr::platform::rc::compile_rc_text(text, "/nonexistent-vqr-fuzz/fuzz.rc", {"VQR_PRODUCT_VERSION=\"1.0\""});
-    } catch (const vqr::platform::rc::CompileError&) {
+        vqr::tools::vqrrc::compile_rc_text(text, "/nonexistent-vqr-fuzz/fuzz.rc", {"VQR_PRODUCT_VERSION=\"1.0\""});
+    } catch (const vqr::tools::vqrrc::CompileError&) {
         // Rejected input is the expected outcome for most cases.
     }
     return 0;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "monitor_api/print_job_block.h"
+#include "session/print_job_block.h"
 #include "status_window/detail/command_replies.h"
-#include "status_window/detail/troubleshoot_data.h"
+#include "status_window/detail/trouble_viewer_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -7,13 +7,13 @@
 #include "platform/core/clock.h"
 #include "platform/sound/play_log.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/detail/box_buttons.h"
-#include "platform/ui/detail/keys.h"
-#include "platform/ui/detail/menus.h"
-#include "platform/ui/detail/remote.h"
-#include "platform/ui/detail/slot_files.h"
-#include "platform/ui/detail/tray.h"
-#include "platform/ui/detail/windows.h"
+#include "platform/ui/backend/box_buttons.h"
+#include "platform/ui/backend/keys.h"
+#include "platform/ui/backend/menus.h"
+#include "platform/ui/backend/remote.h"
+#include "platform/ui/backend/slot_files.h"
+#include "platform/ui/backend/tray.h"
+#include "platform/ui/backend/windows.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
@@ -22,7 +22,7 @@
 namespace vqr::platform::ui {
 namespace {
 
-using namespace detail;
+using namespace backend;
 
 // A window's thread gets this long to answer an automation request.
 constexpr int kAnswerTimeoutMs = 10000;
@@ -194,7 +194,7 @@ bool answered_true(const std::optional<std::string>& answer) { return answer && 
 
 }  // namespace
 
-namespace detail {
+namespace backend {
 
 std::string execute_automation(WireReader& r) {
     WireWriter w;
@@ -261,7 +261,7 @@ std::string execute_automation(WireReader& r) {
     return w.data();
 }
 
-}  // namespace detail
+}  // namespace backend
 
 namespace automation {
 

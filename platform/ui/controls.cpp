@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "platform/ui/detail/qt_painter.h"
-#include "platform/ui/detail/windows.h"
+#include "platform/ui/backend/qt_painter.h"
+#include "platform/ui/backend/windows.h"
 #include "platform/ui/window.h"
 
 namespace vqr::platform::ui {
 
-using namespace detail;
+using namespace backend;
 
 namespace {
 

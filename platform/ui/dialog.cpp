@@ -20,15 +20,15 @@
 
 #include "platform/core/text.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/detail/menus.h"
-#include "platform/ui/detail/proc_widget.h"
-#include "platform/ui/detail/qt_painter.h"
-#include "platform/ui/detail/windows.h"
+#include "platform/ui/backend/menus.h"
+#include "platform/ui/backend/proc_widget.h"
+#include "platform/ui/backend/qt_painter.h"
+#include "platform/ui/backend/windows.h"
 #include "platform/ui/window_ops.h"
 
 namespace vqr::platform::ui {
 
-using namespace detail;
+using namespace backend;
 using res::ControlTemplate;
 
 int dlu_to_px_x(int dlu) { return dlu * 6 / 4; }

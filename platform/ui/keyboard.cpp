@@ -6,8 +6,8 @@
 #include <mutex>
 #include <set>
 
-#include "platform/ui/detail/core.h"
-#include "platform/ui/detail/keys.h"
+#include "platform/ui/backend/core.h"
+#include "platform/ui/backend/keys.h"
 
 namespace vqr::platform::ui {
 namespace {
@@ -40,7 +40,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && watched->isWidgetType()) {
             const auto* key = static_cast<QKeyEvent*>(e);
-            if (const int vk = detail::vk_of(*key); vk != 0 && !key->isAutoRepeat()) {
+            if (const int vk = backend::vk_of(*key); vk != 0 && !key->isAutoRepeat()) {
                 std::lock_guard lock(state().mu);
                 if (e->type() == QEvent::KeyPress) {
                     state().pressed.insert(vk);
@@ -55,7 +55,7 @@ protected:
 
 }  // namespace
 
-namespace detail {
+namespace backend {
 
 int vk_of(const QKeyEvent& e) {
     const int key = e.key();
@@ -77,7 +77,7 @@ void set_held_keys(const std::vector<int>& vks) {
     state().held = std::set<int>(vks.begin(), vks.end());
 }
 
-}  // namespace detail
+}  // namespace backend
 
 bool is_key_down(int vk) {
     {
@@ -85,7 +85,7 @@ bool is_key_down(int vk) {
         if (state().held.count(vk) || state().pressed.count(vk)) return true;
     }
     // Modifiers held before our windows had the focus are known to the window system only.
-    const detail::Core* core = detail::Core::get();
+    const backend::Core* core = backend::Core::get();
     if (core == nullptr || !core->on_ui_thread() || (vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU)) return false;
     const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
     const Qt::KeyboardModifier wanted = vk == VK_SHIFT ? Qt::ShiftModifier : vk == VK_CONTROL ? Qt::ControlModifier : Qt::AltModifier;

@@ -1,11 +1,11 @@
 #include "platform/ui/loop.h"
 
-#include "platform/ui/detail/core.h"
+#include "platform/ui/backend/core.h"
 
 namespace vqr::platform::ui {
 namespace {
 
-using detail::Core;
+using backend::Core;
 
 Core* ui_core() {
     Core* core = Core::get();

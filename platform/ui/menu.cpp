@@ -10,17 +10,17 @@
 #include <map>
 #include <mutex>
 
-#include "platform/ui/detail/core.h"
-#include "platform/ui/detail/menus.h"
-#include "platform/ui/detail/proc_widget.h"
-#include "platform/ui/detail/qt_painter.h"
-#include "platform/ui/detail/windows.h"
+#include "platform/ui/backend/core.h"
+#include "platform/ui/backend/menus.h"
+#include "platform/ui/backend/proc_widget.h"
+#include "platform/ui/backend/qt_painter.h"
+#include "platform/ui/backend/windows.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_ops.h"
 
 namespace vqr::platform::ui {
 
-using namespace detail;
+using namespace backend;
 
 namespace {
 
@@ -182,7 +182,7 @@ void fill_qmenu(QMenu* qmenu, Hmenu menu, Hwnd owner) {
 
 }  // namespace
 
-namespace detail {
+namespace backend {
 
 std::optional<std::vector<MenuEntry>> menu_entries(Hmenu menu) {
     MenuTable& t = table();
@@ -293,7 +293,7 @@ void default_system_command(Hwnd hwnd, WParam command) {
     }
 }
 
-}  // namespace detail
+}  // namespace backend
 
 Hmenu create_popup_menu() {
     MenuTable& t = table();

@@ -4,14 +4,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/ui/detail/windows.h"
-#include "platform/ui/detail/box_buttons.h"
+#include "platform/ui/backend/windows.h"
+#include "platform/ui/backend/box_buttons.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
 
 namespace vqr::platform::ui {
 
-using namespace detail;
+using namespace backend;
 
 namespace {
 

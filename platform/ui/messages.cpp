@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "platform/ui/detail/core.h"
-#include "platform/ui/detail/remote.h"
-#include "platform/ui/detail/slot_files.h"
-#include "platform/ui/detail/windows.h"
+#include "platform/ui/backend/core.h"
+#include "platform/ui/backend/remote.h"
+#include "platform/ui/backend/slot_files.h"
+#include "platform/ui/backend/windows.h"
 
 namespace vqr::platform::ui {
 namespace {
 
-using namespace detail;
+using namespace backend;
 
 // How long the peer's endpoint thread may take to accept a posted message.
 constexpr int kPostAcceptTimeoutMs = 5000;

@@ -5,13 +5,13 @@
 #include "platform/core/format.h"
 #include "platform/ui/automation.h"
 #include "platform/core/clock.h"
-#include "platform/ui/detail/core.h"
+#include "platform/ui/backend/core.h"
 #include "platform/ui/messages.h"
 
 namespace vqr::platform::ui {
 namespace {
 
-using detail::Core;
+using backend::Core;
 
 // How often the run looks for a first visible window.
 constexpr int kPollMs = 50;

@@ -8,14 +8,14 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/ui/detail/qt_painter.h"
-#include "platform/ui/detail/tray.h"
-#include "platform/ui/detail/windows.h"
+#include "platform/ui/backend/qt_painter.h"
+#include "platform/ui/backend/tray.h"
+#include "platform/ui/backend/windows.h"
 #include "platform/ui/messages.h"
 
 namespace vqr::platform::ui {
 
-using namespace detail;
+using namespace backend;
 
 namespace {
 
@@ -59,7 +59,7 @@ void apply(Icon& icon, const NotifyIconData& data) {
 
 }  // namespace
 
-namespace detail {
+namespace backend {
 
 std::vector<TrayEntry> tray_entries() {
     IconTable& t = table();
@@ -93,7 +93,7 @@ void forget_tray_icons(Hwnd hwnd) {
     }
 }
 
-}  // namespace detail
+}  // namespace backend
 
 bool is_tray_available() { return Core::start() != nullptr && QSystemTrayIcon::isSystemTrayAvailable(); }
 

@@ -8,7 +8,7 @@
 namespace vqr::platform::ui {
 
 // A window handle: (slot << 20) | counter. The slot (1..4095) is taken per process and root
-// (see platform/ui/detail/slot_files.h), the counter numbers the windows that slot ever made,
+// (see platform/ui/backend/slot_files.h), the counter numbers the windows that slot ever made,
 // so a handle names one window in every process of the same root. 0 is no window.
 using Hwnd = std::uint32_t;
 using Uint = std::uint32_t;

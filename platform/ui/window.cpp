@@ -9,16 +9,16 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/text.h"
-#include "platform/ui/detail/menus.h"
-#include "platform/ui/detail/proc_widget.h"
-#include "platform/ui/detail/qt_painter.h"
-#include "platform/ui/detail/slot_files.h"
-#include "platform/ui/detail/tray.h"
-#include "platform/ui/detail/windows.h"
+#include "platform/ui/backend/menus.h"
+#include "platform/ui/backend/proc_widget.h"
+#include "platform/ui/backend/qt_painter.h"
+#include "platform/ui/backend/slot_files.h"
+#include "platform/ui/backend/tray.h"
+#include "platform/ui/backend/windows.h"
 #include "platform/ui/window_ops.h"
 
 namespace vqr::platform::ui {
-namespace detail {
+namespace backend {
 namespace {
 
 std::mutex g_classes_mu;
@@ -105,9 +105,9 @@ WindowProc find_window_class(std::string_view name) {
     return it == classes().end() ? WindowProc() : it->second;
 }
 
-}  // namespace detail
+}  // namespace backend
 
-using namespace detail;
+using namespace backend;
 
 bool register_window_class(std::string_view name, WindowProc proc) {
     if (name.empty() || !proc) return false;

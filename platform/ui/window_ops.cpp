@@ -12,13 +12,13 @@
 #include <QTextEdit>
 #include <QVariant>
 
-#include "platform/ui/detail/proc_widget.h"
-#include "platform/ui/detail/qt_painter.h"
-#include "platform/ui/detail/windows.h"
+#include "platform/ui/backend/proc_widget.h"
+#include "platform/ui/backend/qt_painter.h"
+#include "platform/ui/backend/windows.h"
 
 namespace vqr::platform::ui {
 
-using namespace detail;
+using namespace backend;
 
 bool set_window_text(Hwnd hwnd, std::string_view utf8) {
     QWidget* w = ui_widget(hwnd);

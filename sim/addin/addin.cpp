@@ -16,8 +16,8 @@ namespace reg = vqr::platform::reg;
 using vqr::platform::utf16_to_utf8;
 
 bool hive_of(std::uint32_t root, reg::Hive& hive) {
-    if (root == vqr::addin::kHkeyCurrentUser) hive = reg::Hive::CurrentUser;
-    else if (root == vqr::addin::kHkeyLocalMachine) hive = reg::Hive::LocalMachine;
+    if (root == vqr::sim::addin::kHkeyCurrentUser) hive = reg::Hive::CurrentUser;
+    else if (root == vqr::sim::addin::kHkeyLocalMachine) hive = reg::Hive::LocalMachine;
     else return false;
     return true;
 }

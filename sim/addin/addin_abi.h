@@ -6,7 +6,7 @@
 // names are UTF-16.
 #include <cstdint>
 
-namespace vqr::addin {
+namespace vqr::sim::addin {
 
 // Roots, as Windows numbers its predefined keys.
 inline constexpr std::uint32_t kHkeyCurrentUser = 0x80000001u;
@@ -57,4 +57,4 @@ inline constexpr int kIdPaperA4 = 101, kIdPaperLetter = 102;
 inline constexpr int kIdPortrait = 111, kIdLandscape = 112;
 inline constexpr int kIdDraft = 121, kIdNormal = 122, kIdHigh = 123;
 
-}  // namespace vqr::addin
+}  // namespace vqr::sim::addin

@@ -18,7 +18,7 @@ namespace {
 namespace ui = vqr::platform::ui;
 namespace res = vqr::platform::res;
 namespace reg = vqr::platform::reg;
-using namespace vqr::addin;
+using namespace vqr::sim::addin;
 
 struct Choice {
     int id;

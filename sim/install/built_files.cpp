@@ -5,7 +5,9 @@
 #include "platform/core/file.h"
 #include "sim/package/files.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
+
+using namespace vqr::platform;
 namespace fs = std::filesystem;
 namespace {
 
@@ -38,4 +40,4 @@ void install_built_files(const Layout& layout, const fs::path& buildDir, std::FI
     }
 }
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

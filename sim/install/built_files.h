@@ -5,11 +5,11 @@
 
 #include "sim/package/package.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 // Every row of package_files() whose build file exists is copied from `buildDir`; the others are
 // reported as skipped. A file is replaced by renaming a finished copy over it, so a process that
 // has the old one loaded keeps a whole file.
 void install_built_files(const Layout& layout, const std::filesystem::path& buildDir, std::FILE* out);
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -5,7 +5,7 @@
 
 #include "sim/install/installer.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 namespace {
 
 constexpr const char* kUsage =
@@ -63,4 +63,4 @@ int install_main(const std::vector<std::string>& args, std::FILE* out, std::FILE
     }
 }
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

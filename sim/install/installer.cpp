@@ -11,7 +11,9 @@
 #include "sim/install/text_files.h"
 #include "sim/package/render.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
+
+using namespace vqr::platform;
 namespace fs = std::filesystem;
 namespace {
 
@@ -55,4 +57,4 @@ void install_package(const std::vector<PrinterSpec>& printers, std::FILE* out) {
     write_registry_values(installData, layout, vars, out);
 }
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -6,7 +6,7 @@
 
 #include "sim/package/package.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 // Input refused before anything is changed: a printer or port name the spooler would not take, or
 // a root path the install data file cannot carry.
@@ -22,4 +22,4 @@ public:
 // std::runtime_error when a step fails.
 void install_package(const std::vector<PrinterSpec>& printers, std::FILE* out);
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -10,7 +10,7 @@
 
 namespace {
 
-using vqr::platform::sim::subcommands;
+using vqr::sim::subcommands;
 
 void print_usage(std::FILE* to) {
     std::fputs("usage: vqrsim [--root DIR] COMMAND [ARGS...] (COMMAND --help for its options)\n"

@@ -10,7 +10,9 @@
 #include "platform/registry/registry.h"
 #include "sim/package/install_data.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
+
+using namespace vqr::platform;
 namespace {
 
 std::string path_of(std::string_view alias, const Vars& vars) {
@@ -55,4 +57,4 @@ void write_registry_values(const std::string& installData, const Layout& layout,
     }
 }
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -6,7 +6,7 @@
 #include "sim/package/package.h"
 #include "sim/package/render.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 // Parses `installData` with the system's own install data reader (DRIVERDIR being the layout's
 // driver directory) and writes, under HKEY_LOCAL_MACHINE, every value it keeps for the rows of
@@ -14,4 +14,4 @@ namespace vqr::platform::sim {
 // value cannot be written.
 void write_registry_values(const std::string& installData, const Layout& layout, const Vars& vars, std::FILE* out);
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -7,7 +7,9 @@
 #include "platform/core/text.h"
 #include "platform/spooler/spooler.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
+
+using namespace vqr::platform;
 namespace {
 
 using namespace spool;
@@ -80,4 +82,4 @@ void register_with_spooler(const Layout& layout, const std::vector<PrinterSpec>&
     for (const auto& p : printers) register_printer(*spooler, p, out);
 }
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -5,13 +5,13 @@
 #include "sim/progress/job_command.h"
 #include "sim/progress/jobmon.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 namespace {
 
 constexpr Subcommand kSubcommands[] = {
     {"install", "lay down the virtual driver package and register its driver and printers", install_main},
-    {"job", "spool print jobs on a virtual printer, list or cancel them", vqr::platform::sim::progress::job_main},
-    {"jobmon", "follow a virtual printer's jobs, storing its status for the status window", vqr::platform::sim::progress::jobmon_main},
+    {"job", "spool print jobs on a virtual printer, list or cancel them", vqr::sim::progress::job_main},
+    {"jobmon", "follow a virtual printer's jobs, storing its status for the status window", vqr::sim::progress::jobmon_main},
     {"printer", "show or change a virtual printer's state: status, inks, channels, replies, faults", vqr::sim::printer::printer_main},
 };
 
@@ -19,4 +19,4 @@ constexpr Subcommand kSubcommands[] = {
 
 std::span<const Subcommand> subcommands() { return kSubcommands; }
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 // Runs with the words after the subcommand's name; answers the exit code (0 done, 1 failed,
 // 2 bad command line). Output goes to `out`, messages to `err`.
@@ -19,4 +19,4 @@ struct Subcommand {
 
 std::span<const Subcommand> subcommands();
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

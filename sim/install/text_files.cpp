@@ -6,7 +6,9 @@
 #include "sim/package/install_data.h"
 #include "sim/package/templates.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
+
+using namespace vqr::platform;
 namespace {
 
 void write_text(const std::filesystem::path& file, const std::string& text, std::FILE* out) {
@@ -24,4 +26,4 @@ std::string write_text_files(const Layout& layout, const Vars& vars, std::FILE* 
     return installData;
 }
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

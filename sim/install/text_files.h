@@ -6,9 +6,9 @@
 #include "sim/package/package.h"
 #include "sim/package/render.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 // Writes the three files of the layout; answers the install data text written.
 std::string write_text_files(const Layout& layout, const Vars& vars, std::FILE* out);
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

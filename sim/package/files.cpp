@@ -1,6 +1,6 @@
 #include "sim/package/files.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 namespace {
 
 // One row per installed file; a file missing from the build is skipped at install time.
@@ -25,4 +25,4 @@ constexpr PackageFile kFiles[] = {
 
 std::span<const PackageFile> package_files() { return kFiles; }
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -3,7 +3,7 @@
 // configuration gives them. Templates refer to a file's configured name as @KEY@.
 #include <span>
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 enum class Destination { InstallDir, DriverDir };
 
@@ -16,4 +16,4 @@ struct PackageFile {
 
 std::span<const PackageFile> package_files();
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 namespace {
 
 constexpr RegPathRow kRegPaths[] = {
@@ -93,4 +93,4 @@ std::string render_install_data(const Vars& vars) {
     return out;
 }
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -7,7 +7,7 @@
 
 #include "sim/package/render.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 struct RegPathRow {
     const char* alias;
@@ -35,4 +35,4 @@ std::span<const RegEnterRow> reg_enter_rows();
 // quote inside doubled.
 std::string render_install_data(const Vars& vars);
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 inline constexpr std::string_view kDriverName = "VQR Inkjet Series";
 // The model the driver is registered for; the profile describes a second one of the series too.
@@ -42,4 +42,4 @@ struct Layout {
 
 Layout layout_for(const std::filesystem::path& root);
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -5,7 +5,7 @@
 
 #include "sim/package/files.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 std::string render(std::string_view text, const Vars& vars) {
     std::string out;
@@ -39,4 +39,4 @@ Vars package_vars(const Layout& layout) {
     return vars;
 }
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -7,7 +7,7 @@
 
 #include "sim/package/package.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 using Vars = std::vector<std::pair<std::string, std::string>>;
 
@@ -18,4 +18,4 @@ std::string render(std::string_view text, const Vars& vars);
 // The package's names, the layout's paths and every installed file's configured name (by key).
 Vars package_vars(const Layout& layout);
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -1,6 +1,6 @@
 #include "sim/package/templates.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 const std::string_view kDriverDataTemplate = R"(; Data file of the @DRIVER@ printer driver.
 [User Mode Printer Driver Information]
@@ -98,4 +98,4 @@ TSS001=1
 TSS002=1
 )";
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -22,7 +22,7 @@ PrinterState default_state(const std::string& name) {
     PrinterState s;
     s.name = name;
     // The installed printers report the model the package registers its driver for.
-    s.model = std::string(platform::sim::kModelId);
+    s.model = std::string(sim::kModelId);
     s.inks = {
         {0x01, 0x00, 80, std::nullopt},
         {0x03, 0x01, 70, std::nullopt},

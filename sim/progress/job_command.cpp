@@ -5,7 +5,7 @@
 #include "sim/progress/job_model.h"
 #include "sim/progress/jobmon.h"
 
-namespace vqr::platform::sim::progress {
+namespace vqr::sim::progress {
 namespace {
 
 constexpr const char* kUsage =
@@ -90,4 +90,4 @@ int job_main(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
     return 2;
 }
 
-}  // namespace vqr::platform::sim::progress
+}  // namespace vqr::sim::progress

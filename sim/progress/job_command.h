@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace vqr::platform::sim::progress {
+namespace vqr::sim::progress {
 
 int job_main(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
-}  // namespace vqr::platform::sim::progress
+}  // namespace vqr::sim::progress

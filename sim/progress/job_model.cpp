@@ -14,7 +14,9 @@
 #include "platform/core/unique_fd.h"
 #include "platform/spooler/spooler.h"
 
-namespace vqr::platform::sim::progress {
+namespace vqr::sim::progress {
+
+using namespace vqr::platform;
 namespace {
 
 namespace spool = platform::spool;
@@ -203,4 +205,4 @@ std::uint32_t add_job(const std::string& printer, Job job, std::string& error) {
     return id;
 }
 
-}  // namespace vqr::platform::sim::progress
+}  // namespace vqr::sim::progress

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vqr::platform::sim::progress {
+namespace vqr::sim::progress {
 
 struct WaitRule {
     std::uint32_t bits = 0;
@@ -56,4 +56,4 @@ std::vector<Job> current_jobs();
 // Queues a job on `printer` (spooler name) and in the model; answers the spooler job id or 0.
 std::uint32_t add_job(const std::string& printer, Job job, std::string& error);
 
-}  // namespace vqr::platform::sim::progress
+}  // namespace vqr::sim::progress

@@ -11,7 +11,7 @@
 
 #include "link/detail_tw_status.h"
 #include "link/status_registry.h"
-#include "link/twapi.h"
+#include "link/twapi_entry_points.h"
 #include "platform/core/clock.h"
 #include "platform/core/file.h"
 #include "platform/kernel/shared_memory.h"
@@ -21,7 +21,9 @@
 #include "sim/printer/status_render.h"
 #include "sim/progress/job_model.h"
 
-namespace vqr::platform::sim::progress {
+namespace vqr::sim::progress {
+
+using namespace vqr::platform;
 namespace {
 
 namespace printer = vqr::sim::printer;
@@ -98,4 +100,4 @@ bool start_jobmon(const std::string& printer, std::FILE* err) {
     return false;
 }
 
-}  // namespace vqr::platform::sim::progress
+}  // namespace vqr::sim::progress

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vqr::platform::sim::progress {
+namespace vqr::sim::progress {
 
 int jobmon_main(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
@@ -16,4 +16,4 @@ int jobmon_main(const std::vector<std::string>& args, std::FILE* out, std::FILE*
 // False when the program could not be started.
 bool start_jobmon(const std::string& printer, std::FILE* err);
 
-}  // namespace vqr::platform::sim::progress
+}  // namespace vqr::sim::progress

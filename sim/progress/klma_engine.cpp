@@ -7,7 +7,9 @@
 #include "progress/klma.h"
 #include "sim/progress/job_model.h"
 
-namespace vqr::platform::sim::progress {
+namespace vqr::sim::progress {
+
+using namespace vqr::platform;
 namespace {
 
 std::string u32_bytes(std::initializer_list<std::uint32_t> values) {
@@ -154,4 +156,4 @@ std::int32_t KlmaEngine::set_job_info(std::uint32_t handle, std::uint32_t job, s
     return done ? 1 : 0;
 }
 
-}  // namespace vqr::platform::sim::progress
+}  // namespace vqr::sim::progress

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-namespace vqr::platform::sim::progress {
+namespace vqr::sim::progress {
 
 class KlmaEngine {
 public:
@@ -33,4 +33,4 @@ private:
     std::uint32_t next_ = 1;
 };
 
-}  // namespace vqr::platform::sim::progress
+}  // namespace vqr::sim::progress

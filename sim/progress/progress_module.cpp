@@ -6,7 +6,7 @@
 
 namespace {
 
-using vqr::platform::sim::progress::KlmaEngine;
+using vqr::sim::progress::KlmaEngine;
 
 KlmaEngine& engine() {
     static KlmaEngine e;

@@ -7,7 +7,9 @@
 
 #include "progress/klma.h"
 
-namespace vqr::platform::sim::progress {
+namespace vqr::sim::progress {
+
+using namespace vqr::platform;
 namespace {
 
 // Buffers a client may send or ask for.
@@ -140,4 +142,4 @@ std::optional<std::string> ServiceDispatcher::call(std::uint64_t connection, std
     }
 }
 
-}  // namespace vqr::platform::sim::progress
+}  // namespace vqr::sim::progress

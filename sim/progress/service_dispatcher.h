@@ -12,7 +12,9 @@
 #include "platform/rpc/server.h"
 #include "sim/progress/klma_engine.h"
 
-namespace vqr::platform::sim::progress {
+namespace vqr::sim::progress {
+
+using namespace vqr::platform;
 
 class ServiceDispatcher : public rpc::Dispatcher {
 public:
@@ -33,4 +35,4 @@ private:
     std::map<std::string, Context> contexts_;  // by the handle's UUID text
 };
 
-}  // namespace vqr::platform::sim::progress
+}  // namespace vqr::sim::progress

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    vqr::platform::sim::progress::ServiceDispatcher dispatcher;
+    vqr::sim::progress::ServiceDispatcher dispatcher;
     const auto iface =
         vqr::platform::rpc::SyntaxId{*vqr::platform::rpc::Uuid::parse(vqr::klma_rpc::kInterfaceUuid), 1, 0};
     vqr::platform::rpc::Server server(iface, vqr::klma_rpc::kProcedureCount, dispatcher);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 namespace {
 
 void put_word(std::vector<std::uint8_t>& block, std::size_t at, std::uint32_t v) {
@@ -42,4 +42,4 @@ std::vector<std::uint8_t> make_job_block(std::optional<std::uint32_t> job, std::
     return block;
 }
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

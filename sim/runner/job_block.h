@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 inline constexpr std::uint32_t kJobBlockJobId = 10;   // the job id as UTF-16 decimal text
 inline constexpr std::uint32_t kJobBlockOption = 11;  // the option as UTF-16 decimal text
@@ -18,4 +18,4 @@ inline constexpr std::uint32_t kJobOptionShow = 1;
 std::vector<std::uint8_t> make_job_block(std::optional<std::uint32_t> job, std::optional<std::uint32_t> option,
                                          const std::vector<std::uint8_t>& flags = {});
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

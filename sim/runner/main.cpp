@@ -12,10 +12,11 @@
 #include "platform/module/module.h"
 #include "sim/runner/job_block.h"
 #include "sim/runner/runner_options.h"
+#include "monitor_api/vqrmon.h"
 
 namespace {
 
-using namespace vqr::platform::sim;
+using namespace vqr::sim;
 
 constexpr int kExitUsage = 2;
 constexpr int kExitNotAvailable = 3;
@@ -35,9 +36,6 @@ constexpr const char* kHelp =
     "                 deleted after reading unless /EF names a log-on entry\n"
     "Exit code: PrStartView's result (0 the window closed, 1 it could not be opened), 2 for bad\n"
     "options or a monitor library that does not load, 3 for a view not available yet.\n";
-
-using StartViewFn = int(int, const char16_t*, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
-                        const char16_t*, const void*, std::uint32_t);
 
 }  // namespace
 
@@ -66,7 +64,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::optional<vqr::platform::Module> library = vqr::platform::Module::load(library_path);
-    StartViewFn* start_view = library ? library->function<StartViewFn>("PrStartView") : nullptr;
+    PFN_PrStartView start_view = library ? library->function<PrStartViewFn>("PrStartView") : nullptr;
     if (start_view == nullptr) {
         std::fprintf(stderr, "vqrview: %s does not load or lacks PrStartView\n", library_path.c_str());
         return kExitUsage;

@@ -6,7 +6,9 @@
 #include "foundation/cmdline/command_info.h"
 #include "platform/core/text.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
+
+using namespace vqr::platform;
 
 namespace {
 
@@ -78,4 +80,4 @@ std::optional<runner_options> parse_runner_options(const std::vector<std::string
 }
 
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 
 // Status window forms (the view type of PrStartView).
 enum : int { VIEW_POPUP = 1, VIEW_DETAIL = 2, VIEW_PROGRESS = 3 };
@@ -29,4 +29,4 @@ std::string option_line(const std::vector<std::string>& args);
 // the option file cannot be read or "/J" is not a job number.
 std::optional<runner_options> parse_runner_options(const std::vector<std::string>& args, std::string& error);
 
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "link/agent_control.h"
+#include "link/sagent_entry_points.h"
 #include "platform/core/file.h"
 #include "platform/core/root.h"
 

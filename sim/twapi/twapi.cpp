@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "link/twapi.h"
+#include "link/twapi_entry_points.h"
 #include "sim/printer/exchange.h"
 #include "sim/printer/state_store.h"
 #include "sim/printer/status_render.h"

@@ -7,11 +7,11 @@
 #include "foundation/config/target_keys.h"
 #include "foundation/profile/install_profile.h"
 #include "foundation/trace/trace_log.h"
-#include "link/twapi.h"
-#include "link/version_dialog/version_info_dlg.h"
-#include "monitor_api/export_args.h"
-#include "monitor_api/library_state.h"
-#include "monitor_api/print_job_block.h"
+#include "link/twapi_entry_points.h"
+#include "status_window/version_dialog/version_info_dlg.h"
+#include "session/export_args.h"
+#include "session/library_state.h"
+#include "session/print_job_block.h"
 #include "platform/core/text.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/menu.h"
@@ -41,7 +41,6 @@ constexpr int CMD_PERIOD_MS = 1000;
 constexpr std::uint32_t COMMAND_CHANNELS[] = {TW_CHANNEL_COMMAND, 0};
 constexpr std::uint32_t RESET_CHANNELS[] = {TW_CHANNEL_NETWORK, TW_CHANNEL_COMMAND, 0};
 constexpr const char* NETWORK_TIMER_DEFAULT = "30";
-constexpr const char* REG_VQR_COMMON = "Software\\KALMO\\VQR3\\VQRCommon";
 
 // The link warnings: machine value and the message it shows.
 struct LINKWARNINGROW {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
 #include "foundation/profile/install_profile.h"
 #include "foundation/trace/trace_log.h"
@@ -47,7 +48,6 @@ constexpr int SUPPORT_KIND_ASK = 2;
 constexpr std::uint32_t JOB_CANCEL_REASON = 0x10000;
 
 constexpr std::uint16_t CHANNEL_MODE_NETWORK = 0x8000;
-constexpr const char* SERVICE_MESSAGE_KEY = "Software\\KALMO\\VQR3\\VQRData";
 constexpr const char* SERVICE_MESSAGE_CAPTION = "Service Call Error!";
 
 struct BUTTONNAMEROW {
@@ -488,7 +488,7 @@ void CDetail::OnHelp() {
 }
 
 void CDetail::OnServiceMessage() {
-    const RegistryKey key(HKEY_CURRENT_USER, SERVICE_MESSAGE_KEY);
+    const RegistryKey key(HKEY_CURRENT_USER, REG_VQR_DATA);
     const std::string strMessage = key.readString(m_strPrinterName.empty() ? m_strPortName : m_strPrinterName);
     if (!strMessage.empty()) ui::message_box(m_hWnd, strMessage, SERVICE_MESSAGE_CAPTION, ui::MB_OK | ui::MB_ICONINFORMATION);
 }

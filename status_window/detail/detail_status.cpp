@@ -2,10 +2,11 @@
 #include <iterator>
 #include <vector>
 
+#include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
 #include "foundation/trace/trace_log.h"
-#include "monitor_api/library_state.h"
-#include "monitor_api/status_handoff.h"
+#include "session/library_state.h"
+#include "session/status_handoff.h"
 #include "platform/core/format.h"
 #include "platform/core/text.h"
 #include "platform/profile/profile.h"
@@ -307,7 +308,7 @@ void CDetail::PopupInkMonitor() {
     const std::string strKey = m_strMonitorKey + "\\IC_JP";
     RegistryKey user(HKEY_CURRENT_USER, strKey, false, KEY_ALL_ACCESS);
     if (!user.isOpen()) {
-        const RegistryKey machine(HKEY_LOCAL_MACHINE, "software\\KALMO\\" + m_strDriverName + " IC_JP");
+        const RegistryKey machine(HKEY_LOCAL_MACHINE, REG_KALMO + m_strDriverName + REG_INK_MONITOR_SUFFIX);
         if (!machine.isOpen()) {
             TraceWrite(scope, "Open error : HKLM IC_JP\n");
             return;

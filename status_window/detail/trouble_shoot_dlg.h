@@ -6,7 +6,7 @@
 
 #include "foundation/dialog/animate_picture.h"
 #include "foundation/dialog/dialog_base.h"
-#include "status_window/detail/troubleshoot_data.h"
+#include "status_window/detail/trouble_viewer_data.h"
 
 namespace vqr {
 

@@ -5,7 +5,7 @@
 
 #include "foundation/config/registry_key.h"
 #include "link/s_agent_control.h"
-#include "link/twapi.h"
+#include "link/twapi_entry_points.h"
 #include "tests/link/link_fixture.h"
 
 namespace vqr::test {

@@ -20,7 +20,7 @@ namespace vqr::test {
 namespace {
 
 namespace spool = platform::spool;
-namespace simjobs = platform::sim::progress;
+namespace simjobs = sim::progress;
 
 constexpr std::uint32_t kTypeJobId = 10;
 constexpr std::uint8_t kFlagToFile = 7;

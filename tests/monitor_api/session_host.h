@@ -11,6 +11,7 @@
 #include "foundation/config/registry_key.h"
 #include "platform/module/module.h"
 #include "sim/printer/printer_state.h"
+#include "monitor_api/vqrmon.h"
 
 namespace vqr::test {
 
@@ -47,19 +48,18 @@ protected:
     static std::string TraceLog();
 
     std::optional<platform::Module> library_;
-    int (*start_)(std::uint32_t, const char16_t*, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
-                  const char16_t*, const void*) = nullptr;
-    int (*getChannel_)(std::uint32_t*) = nullptr;
-    int (*checkModel_)() = nullptr;
-    int (*timer_)(std::uint32_t, int*) = nullptr;
-    int (*getStatus_)(int, int*, int*, int*, int*, int*) = nullptr;
-    int (*end_)() = nullptr;
-    int (*release_)(const char16_t*, const char16_t*, const char16_t*, const char16_t*) = nullptr;
-    int (*lastText_)(char16_t*, int, char16_t*, int) = nullptr;
-    int (*lastInk_)(int, int*, int*, char16_t*, int) = nullptr;
-    int (*status1_)(const char*, std::uint8_t**) = nullptr;
-    int (*status2_)(const char16_t*, std::uint8_t**, std::uint8_t*) = nullptr;
-    void (*releaseStatus_)(std::uint8_t*) = nullptr;
+    PFN_PrMonitoringStart start_ = nullptr;
+    PFN_PrGetChannel getChannel_ = nullptr;
+    PFN_PrCheckModelID checkModel_ = nullptr;
+    PFN_PrGetTimerValue timer_ = nullptr;
+    PFN_PrGetStatus getStatus_ = nullptr;
+    PFN_PrMonitoringEnd end_ = nullptr;
+    PFN_PrReleaseRegistry release_ = nullptr;
+    PFN_PrGetLastStatusText lastText_ = nullptr;
+    PFN_PrGetLastStatusInk lastInk_ = nullptr;
+    PFN_PrGetPrinterStatus status1_ = nullptr;
+    PFN_PrGetPrinterStatus2 status2_ = nullptr;
+    PFN_PrReleasePrinterStatus releaseStatus_ = nullptr;
 };
 
 }  // namespace vqr::test

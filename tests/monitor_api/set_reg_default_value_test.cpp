@@ -5,11 +5,10 @@
 #include "platform/core/text.h"
 #include "platform/module/module.h"
 #include "tests/monitor_api/monitor_fixture.h"
+#include "monitor_api/vqrmon.h"
 
 namespace vqr {
 namespace {
-
-using SetRegDefaultValue = int(const char16_t*, const char16_t*, const char16_t*, const char16_t*, const char16_t*);
 
 class PrSetRegDefault : public test::MonitorFixture {
 protected:
@@ -17,7 +16,7 @@ protected:
         MonitorFixture::SetUp();
         library_ = platform::Module::load((fixture_.install_dir() / "libvqrmon.so").string());
         ASSERT_TRUE(library_.has_value());
-        export_ = library_->function<SetRegDefaultValue>("PrSetRegDefaultValue");
+        export_ = library_->function<PrSetRegDefaultValueFn>("PrSetRegDefaultValue");
         ASSERT_NE(export_, nullptr);
     }
     int Call(const char* printer, const char* driver, const char* port, const char* model, const char* dataFile) {
@@ -31,7 +30,7 @@ protected:
     RegistryKey Notify() const { return Key(FindTargetKey(test::kPrinter, TARGET_KLL).value_or("") + "\\Notify"); }
 
     std::optional<platform::Module> library_;
-    SetRegDefaultValue* export_ = nullptr;
+    PFN_PrSetRegDefaultValue export_ = nullptr;
 };
 
 TEST_F(PrSetRegDefault, OnlyTheExportsAreVisible) {

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
+
+using namespace vqr::platform;
 
 struct CompileOutput {
     std::string blob;                           // see platform/resource/blob.h
@@ -24,4 +26,4 @@ CompileOutput compile_rc_text(std::string_view text, const std::filesystem::path
                               const std::vector<std::string>& defines,
                               const std::vector<std::filesystem::path>& file_dirs = {});
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

@@ -4,7 +4,9 @@
 
 #include "platform/core/format.h"
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
+
+using namespace vqr::platform;
 
 void fail_at(const std::string& file, int line, const char* fmt, ...) {
     std::va_list args;
@@ -14,4 +16,4 @@ void fail_at(const std::string& file, int line, const char* fmt, ...) {
     throw CompileError(format("%s:%d: error: %s", file.c_str(), line, message.c_str()));
 }
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
 
 class CompileError : public std::runtime_error {
 public:
@@ -14,4 +14,4 @@ public:
 [[noreturn]] void fail_at(const std::string& file, int line, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

@@ -3,7 +3,9 @@
 #include "platform/core/format.h"
 #include "platform/resource/blob.h"
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
+
+using namespace vqr::platform;
 
 std::string c_source(std::string_view blob) {
     std::string out = "/* Resource data made by vqrrc; do not edit. */\n";
@@ -39,4 +41,4 @@ std::string depfile(const std::filesystem::path& target, const std::vector<std::
     return out + "\n";
 }
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
 
 // C source defining the exported array `vqr_resources` in section ".vqr.resources".
 std::string c_source(std::string_view blob);
@@ -14,4 +14,4 @@ std::string c_source(std::string_view blob);
 // "<target>: <input> <input> ...", blanks and '$' escaped as Ninja and Make read them.
 std::string depfile(const std::filesystem::path& target, const std::vector<std::filesystem::path>& inputs);
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

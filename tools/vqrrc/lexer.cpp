@@ -5,7 +5,9 @@
 #include "platform/core/format.h"
 #include "tools/vqrrc/compile_error.h"
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
+
+using namespace vqr::platform;
 
 namespace {
 
@@ -245,4 +247,4 @@ std::string describe(const Token& t) {
     return "a token";
 }
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
 
 struct Token {
     enum class Kind { Word, Number, String, Directive, Comma, Pipe, Minus, End };
@@ -22,4 +22,4 @@ std::vector<Token> tokenize(std::string_view source, const std::string& file);
 // How a token reads in an error message.
 std::string describe(const Token& token);
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

@@ -23,6 +23,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     using namespace vqr::platform;
+    namespace rc = vqr::tools::vqrrc;
     std::vector<std::string> defines;
     std::vector<std::filesystem::path> file_dirs;
     std::string output, dep, source;

@@ -5,7 +5,9 @@
 #include "platform/core/text.h"
 #include "tools/vqrrc/parser.h"
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
+
+using namespace vqr::platform;
 
 using namespace vqr::platform::res;
 
@@ -131,4 +133,4 @@ void Parser::control(DialogTemplate& d, const ControlKind& kind) {
     d.controls.push_back(std::move(c));
 }
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

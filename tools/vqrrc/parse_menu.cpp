@@ -2,7 +2,9 @@
 #include "platform/core/text.h"
 #include "tools/vqrrc/parser.h"
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
+
+using namespace vqr::platform;
 
 using namespace vqr::platform::res;
 
@@ -66,4 +68,4 @@ std::uint32_t Parser::menu_options() {
     }
 }
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

@@ -11,7 +11,9 @@
 #include "tools/vqrrc/compile_error.h"
 #include "tools/vqrrc/style_words.h"
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
+
+using namespace vqr::platform;
 
 namespace fs = std::filesystem;
 using res::ResourceType;
@@ -369,4 +371,4 @@ CompileOutput compile_rc_text(std::string_view text, const fs::path& source, con
     return parser.finish();
 }
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

@@ -12,7 +12,9 @@
 #include "tools/vqrrc/compile.h"
 #include "tools/vqrrc/lexer.h"
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
+
+using namespace vqr::platform;
 
 class Parser {
 public:
@@ -83,4 +85,4 @@ private:
     bool have_version_ = false;
 };
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

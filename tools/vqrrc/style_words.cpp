@@ -2,7 +2,9 @@
 
 #include "platform/resource/templates.h"
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
+
+using namespace vqr::platform;
 
 namespace {
 
@@ -104,4 +106,4 @@ std::optional<std::uint32_t> style_word(std::string_view name) {
     return std::nullopt;
 }
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

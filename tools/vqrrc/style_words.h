@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-namespace vqr::platform::rc {
+namespace vqr::tools::vqrrc {
 
 // The value of a style name, or nullopt when it is not one.
 std::optional<std::uint32_t> style_word(std::string_view name);
 
-}  // namespace vqr::platform::rc
+}  // namespace vqr::tools::vqrrc

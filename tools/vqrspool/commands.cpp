@@ -9,7 +9,9 @@
 #include "platform/spooler/spooler.h"
 #include "tools/vqrspool/options.h"
 
-namespace vqr::platform::spool_tool {
+namespace vqr::tools::vqrspool {
+
+using namespace vqr::platform;
 namespace {
 
 using namespace vqr::platform::spool;
@@ -277,4 +279,4 @@ int run_command(const std::string& command, const std::vector<std::string>& word
     }
 }
 
-}  // namespace vqr::platform::spool_tool
+}  // namespace vqr::tools::vqrspool

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace vqr::platform::spool_tool {
+namespace vqr::tools::vqrspool {
 
 // Runs `command` with the words after it; output goes to `out`, errors to `err`.
 // Answers the exit code: 0 done, 1 the spooler refused, 2 a bad command line (UsageError).
@@ -13,4 +13,4 @@ int run_command(const std::string& command, const std::vector<std::string>& word
 // The usage text.
 const char* usage();
 
-}  // namespace vqr::platform::spool_tool
+}  // namespace vqr::tools::vqrspool

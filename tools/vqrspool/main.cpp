@@ -7,7 +7,7 @@
 #include "tools/vqrspool/commands.h"
 
 int main(int argc, char** argv) {
-    using namespace vqr::platform::spool_tool;
+    using namespace vqr::tools::vqrspool;
     std::vector<std::string> words(argv + 1, argv + argc);
     for (const auto& w : words) {
         if (w == "--help") {

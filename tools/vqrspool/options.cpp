@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace vqr::platform::spool_tool {
+namespace vqr::tools::vqrspool {
 
 Args::Args(const std::vector<std::string>& words, std::size_t positionals, std::string_view allowed) {
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -52,4 +52,4 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
     return value;
 }
 
-}  // namespace vqr::platform::spool_tool
+}  // namespace vqr::tools::vqrspool

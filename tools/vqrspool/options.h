@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vqr::platform::spool_tool {
+namespace vqr::tools::vqrspool {
 
 // A command line the tool cannot use; reported with the usage text.
 class UsageError : public std::runtime_error {
@@ -35,4 +35,4 @@ private:
 // A 32-bit number in decimal or with "0x" in hexadecimal; nullopt for anything else.
 std::optional<std::uint32_t> parse_u32(std::string_view text);
 
-}  // namespace vqr::platform::spool_tool
+}  // namespace vqr::tools::vqrspool

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace vqr::platform::stat_tool;
+using namespace vqr::tools::vqrstat;
 
 volatile std::sig_atomic_t g_stop = 0;
 

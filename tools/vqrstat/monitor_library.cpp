@@ -1,6 +1,8 @@
 #include "tools/vqrstat/monitor_library.h"
 
-namespace vqr::platform::stat_tool {
+namespace vqr::tools::vqrstat {
+
+using namespace vqr::platform;
 
 namespace {
 
@@ -34,4 +36,4 @@ std::optional<monitor_library> monitor_library::load(const std::string& path, st
     return monitor_library(std::move(*module), e);
 }
 
-}  // namespace vqr::platform::stat_tool
+}  // namespace vqr::tools::vqrstat

@@ -5,21 +5,23 @@
 #include <string>
 
 #include "platform/module/module.h"
+#include "monitor_api/vqrmon.h"
 
-namespace vqr::platform::stat_tool {
+namespace vqr::tools::vqrstat {
+
+using namespace vqr::platform;
 
 struct monitor_exports {
-    int (*monitoring_start)(std::uint32_t, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
-                            const char16_t*, const char16_t*, const void*) = nullptr;
-    int (*get_channel)(std::uint32_t*) = nullptr;
-    int (*check_model_id)() = nullptr;
-    int (*get_timer_value)(std::uint32_t, int*) = nullptr;
-    int (*get_status)(int, int*, int*, int*, int*, int*) = nullptr;
-    int (*monitoring_end)() = nullptr;
-    int (*last_status_text)(char16_t*, int, char16_t*, int) = nullptr;
-    int (*last_status_ink)(int, int*, int*, char16_t*, int) = nullptr;
-    int (*get_printer_status2)(const char16_t*, std::uint8_t**, std::uint8_t*) = nullptr;
-    void (*release_printer_status)(std::uint8_t*) = nullptr;
+    PFN_PrMonitoringStart monitoring_start = nullptr;
+    PFN_PrGetChannel get_channel = nullptr;
+    PFN_PrCheckModelID check_model_id = nullptr;
+    PFN_PrGetTimerValue get_timer_value = nullptr;
+    PFN_PrGetStatus get_status = nullptr;
+    PFN_PrMonitoringEnd monitoring_end = nullptr;
+    PFN_PrGetLastStatusText last_status_text = nullptr;
+    PFN_PrGetLastStatusInk last_status_ink = nullptr;
+    PFN_PrGetPrinterStatus2 get_printer_status2 = nullptr;
+    PFN_PrReleasePrinterStatus release_printer_status = nullptr;
 };
 
 class monitor_library {
@@ -36,4 +38,4 @@ private:
     monitor_exports exports_;
 };
 
-}  // namespace vqr::platform::stat_tool
+}  // namespace vqr::tools::vqrstat

@@ -2,7 +2,9 @@
 
 #include "platform/core/text.h"
 
-namespace vqr::platform::stat_tool {
+namespace vqr::tools::vqrstat {
+
+using namespace vqr::platform;
 
 namespace {
 
@@ -59,4 +61,4 @@ poll_result monitor_session::poll() const {
     return r;
 }
 
-}  // namespace vqr::platform::stat_tool
+}  // namespace vqr::tools::vqrstat

@@ -10,7 +10,9 @@
 #include "tools/vqrstat/monitor_library.h"
 #include "tools/vqrstat/printer_identity.h"
 
-namespace vqr::platform::stat_tool {
+namespace vqr::tools::vqrstat {
+
+using namespace vqr::platform;
 
 struct ink_reading {
     std::string name;
@@ -50,4 +52,4 @@ private:
     std::uint32_t channel_ = 0;
 };
 
-}  // namespace vqr::platform::stat_tool
+}  // namespace vqr::tools::vqrstat

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace vqr::platform::stat_tool {
+namespace vqr::tools::vqrstat {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::variant<options, usage_error> parse_options(const std::vector<std::string>&
     return o;
 }
 
-}  // namespace vqr::platform::stat_tool
+}  // namespace vqr::tools::vqrstat

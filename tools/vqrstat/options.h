@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-namespace vqr::platform::stat_tool {
+namespace vqr::tools::vqrstat {
 
 enum class mode { once, watch, raw };
 
@@ -27,4 +27,4 @@ std::variant<options, usage_error> parse_options(const std::vector<std::string>&
 
 const char* usage();
 
-}  // namespace vqr::platform::stat_tool
+}  // namespace vqr::tools::vqrstat

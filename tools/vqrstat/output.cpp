@@ -2,7 +2,9 @@
 
 #include "platform/core/format.h"
 
-namespace vqr::platform::stat_tool {
+namespace vqr::tools::vqrstat {
+
+using namespace vqr::platform;
 
 namespace {
 
@@ -84,4 +86,4 @@ void print_raw(std::FILE* out, int result, const std::uint8_t* reply, std::size_
     std::fprintf(out, "reply:  %s\n", hex.c_str());
 }
 
-}  // namespace vqr::platform::stat_tool
+}  // namespace vqr::tools::vqrstat

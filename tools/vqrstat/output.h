@@ -7,7 +7,9 @@
 
 #include "tools/vqrstat/monitor_session.h"
 
-namespace vqr::platform::stat_tool {
+namespace vqr::tools::vqrstat {
+
+using namespace vqr::platform;
 
 // A JSON string literal of UTF-8 text (quotes, backslashes and control characters escaped).
 std::string json_string(std::string_view text);
@@ -19,4 +21,4 @@ void print_text(std::FILE* out, const std::string& printer, const poll_result& r
 // The result code and, for a reply, its bytes in hex.
 void print_raw(std::FILE* out, int result, const std::uint8_t* reply, std::size_t size);
 
-}  // namespace vqr::platform::stat_tool
+}  // namespace vqr::tools::vqrstat

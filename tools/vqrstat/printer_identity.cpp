@@ -3,7 +3,9 @@
 #include "foundation/profile/install_profile.h"
 #include "platform/spooler/spooler.h"
 
-namespace vqr::platform::stat_tool {
+namespace vqr::tools::vqrstat {
+
+using namespace vqr::platform;
 
 std::optional<printer_identity> find_printer(const std::string& name, std::string& error) {
     const auto spooler = platform::spool::spooler();
@@ -31,4 +33,4 @@ std::optional<printer_identity> find_printer(const std::string& name, std::strin
     return id;
 }
 
-}  // namespace vqr::platform::stat_tool
+}  // namespace vqr::tools::vqrstat

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace vqr::platform::stat_tool {
+namespace vqr::tools::vqrstat {
 
 struct printer_identity {
     std::string printer;
@@ -17,4 +17,4 @@ struct printer_identity {
 // nullopt with `error` set when the printer is unknown or its driver lacks what is needed.
 std::optional<printer_identity> find_printer(const std::string& name, std::string& error);
 
-}  // namespace vqr::platform::stat_tool
+}  // namespace vqr::tools::vqrstat

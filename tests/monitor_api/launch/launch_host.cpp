@@ -15,11 +15,10 @@
 #include "platform/core/text.h"
 #include "platform/module/module.h"
 #include "tests/status_window/detail/job_block.h"
+#include "monitor_api/vqrmon.h"
 
 namespace {
 
-using StartViewFn = int(int, const char16_t*, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
-                        const char16_t*, const void*, std::uint32_t);
 
 }  // namespace
 
@@ -31,13 +30,13 @@ int main(int argc, char** argv) {
     const std::u16string printer = vqr::platform::utf8_to_utf16(argv[3]);
     int result = 102;
     if (command == "docprops") {
-        auto* fn = library->function<int(const char16_t*)>("PrDocumentProperties");
+        auto* fn = library->function<PrDocumentPropertiesFn>("PrDocumentProperties");
         if (fn) result = fn(printer.c_str());
     } else if (command == "spooljob") {
-        auto* fn = library->function<int(const char16_t*, std::uint32_t)>("PrDisplaySpoolJob");
+        auto* fn = library->function<PrDisplaySpoolJobFn>("PrDisplaySpoolJob");
         if (fn) result = fn(printer.c_str(), 0);
     } else if (command == "startview" && argc >= 5) {
-        auto* fn = library->function<StartViewFn>("PrStartView");
+        auto* fn = library->function<PrStartViewFn>("PrStartView");
         std::vector<std::uint8_t> block;
         std::uint32_t size = 0;
         if (argc >= 7) {

@@ -25,6 +25,7 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
+#include "monitor_api/vqrmon.h"
 
 namespace vqr::test {
 namespace {
@@ -182,25 +183,25 @@ TEST_F(Launch, DocumentPropertiesRefuseASecondCallerForThePrinterAndKeepTheChoic
     ASSERT_TRUE(wait_until(
         [&] { return (dialog = am::find_window(pid, std::string_view("VQR Inkjet 1 Document Properties"))).has_value(); },
         kWaitMs));
-    EXPECT_EQ(am::control(dialog->hwnd, addin::kIdPaperA4).value_or(am::ControlInfo{}).checked, 1u)
+    EXPECT_EQ(am::control(dialog->hwnd, sim::addin::kIdPaperA4).value_or(am::ControlInfo{}).checked, 1u)
         << "a printer without a device mode starts from the driver's defaults";
 
     // The second call, here in this process, returns at once while the first shows its dialog.
     std::optional<platform::Module> library = platform::Module::load(MonitorLibrary());
     ASSERT_TRUE(library);
-    auto* properties = library->function<int(const char16_t*)>("PrDocumentProperties");
+    auto* properties = library->function<PrDocumentPropertiesFn>("PrDocumentProperties");
     ASSERT_NE(properties, nullptr);
     EXPECT_EQ(properties(kPrinter16), 0);
 
-    ASSERT_TRUE(am::click(dialog->hwnd, addin::kIdLandscape));
-    ASSERT_TRUE(am::click(dialog->hwnd, addin::kIdHigh));
-    ASSERT_TRUE(wait_until([&] { return am::control(dialog->hwnd, addin::kIdHigh).value_or(am::ControlInfo{}).checked == 1u; },
+    ASSERT_TRUE(am::click(dialog->hwnd, sim::addin::kIdLandscape));
+    ASSERT_TRUE(am::click(dialog->hwnd, sim::addin::kIdHigh));
+    ASSERT_TRUE(wait_until([&] { return am::control(dialog->hwnd, sim::addin::kIdHigh).value_or(am::ControlInfo{}).checked == 1u; },
                            kWaitMs));
     EXPECT_TRUE(am::save_screenshot(dialog->hwnd, fs::path(VQR_SCREENSHOT_DIR) / "document_properties.png"));
     ASSERT_TRUE(am::click(dialog->hwnd, platform::ui::IDOK));
     EXPECT_EQ(first.wait_exit(kWaitMs), 1);
     const std::vector<std::uint8_t> devmode =
-        RegistryKey(HKEY_CURRENT_USER, addin::kDevModeKey, false, KEY_READ).readRaw(kPrinter);
+        RegistryKey(HKEY_CURRENT_USER, sim::addin::kDevModeKey, false, KEY_READ).readRaw(kPrinter);
     EXPECT_EQ(devmode, (std::vector<std::uint8_t>{9, 0, 2, 0, 0xFC, 0xFF})) << "A4, landscape, high";
 }
 
@@ -215,7 +216,7 @@ TEST_F(Launch, DocumentPropertiesOfAPrinterThatIsNotMonitoredShowNothing) {
 TEST_F(Launch, SpoolQueueOfAnEmptyPrinterNameIsRefused) {
     std::optional<platform::Module> library = platform::Module::load(MonitorLibrary());
     ASSERT_TRUE(library);
-    auto* display = library->function<int(const char16_t*, std::uint32_t)>("PrDisplaySpoolJob");
+    auto* display = library->function<PrDisplaySpoolJobFn>("PrDisplaySpoolJob");
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display(u"", 0), -1);
     EXPECT_EQ(display(nullptr, 0), -1);

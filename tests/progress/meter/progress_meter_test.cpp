@@ -23,7 +23,7 @@ namespace vqr {
 namespace {
 
 namespace spool = platform::spool;
-namespace simjobs = platform::sim::progress;
+namespace simjobs = sim::progress;
 using std::chrono::milliseconds;
 
 constexpr const char* kPrinter = "VQR Inkjet 1";

@@ -93,11 +93,11 @@ TEST(InstalledLanguageModule, RefusesABadStart) {
 
 struct Addin {
     platform::Module module;
-    addin::OpenKeyFn* open;
-    addin::CreateKeyFn* create;
-    addin::CloseKeyFn* close;
-    addin::QueryValueFn* query;
-    addin::SetValueFn* set;
+    sim::addin::OpenKeyFn* open;
+    sim::addin::CreateKeyFn* create;
+    sim::addin::CloseKeyFn* close;
+    sim::addin::QueryValueFn* query;
+    sim::addin::SetValueFn* set;
 };
 
 Addin load_addin() {
@@ -105,11 +105,11 @@ Addin load_addin() {
     auto m = platform::Module::load((driver_dir() / "VQRADDIN.DLL").string());
     if (!m) throw std::runtime_error("add-in module does not load");
     Addin a{std::move(*m), nullptr, nullptr, nullptr, nullptr, nullptr};
-    a.open = a.module.function_by_ordinal<addin::OpenKeyFn>(addin::kOrdinalOpenKey);
-    a.create = a.module.function_by_ordinal<addin::CreateKeyFn>(addin::kOrdinalCreateKey);
-    a.close = a.module.function_by_ordinal<addin::CloseKeyFn>(addin::kOrdinalCloseKey);
-    a.query = a.module.function_by_ordinal<addin::QueryValueFn>(addin::kOrdinalQueryValue);
-    a.set = a.module.function_by_ordinal<addin::SetValueFn>(addin::kOrdinalSetValue);
+    a.open = a.module.function_by_ordinal<sim::addin::OpenKeyFn>(sim::addin::kOrdinalOpenKey);
+    a.create = a.module.function_by_ordinal<sim::addin::CreateKeyFn>(sim::addin::kOrdinalCreateKey);
+    a.close = a.module.function_by_ordinal<sim::addin::CloseKeyFn>(sim::addin::kOrdinalCloseKey);
+    a.query = a.module.function_by_ordinal<sim::addin::QueryValueFn>(sim::addin::kOrdinalQueryValue);
+    a.set = a.module.function_by_ordinal<sim::addin::SetValueFn>(sim::addin::kOrdinalSetValue);
     return a;
 }
 
@@ -118,7 +118,7 @@ TEST(InstalledAddinModule, OpensTheInstallersKeysAndReadsTheirValues) {
     auto a = load_addin();
     ASSERT_TRUE(a.open && a.create && a.close && a.query && a.set);
     void* key = nullptr;
-    ASSERT_EQ(a.open(addin::kHkeyLocalMachine, u"software\\kalmo\\VQR Inkjet Series IO_URL", reg::KEY_READ, &key), 0);
+    ASSERT_EQ(a.open(sim::addin::kHkeyLocalMachine, u"software\\kalmo\\VQR Inkjet Series IO_URL", reg::KEY_READ, &key), 0);
     std::uint32_t type = 0, size = 0;
     EXPECT_EQ(a.query(key, u"EnablePopup", &type, nullptr, &size), 0);
     EXPECT_EQ(type, reg::REG_DWORD);
@@ -148,14 +148,14 @@ TEST(InstalledAddinModule, CreatesKeysAndWritesValues) {
     constexpr const char16_t* kDataKey = u"Software\\KALMO\\VQR3\\VQRData";
     void* key = nullptr;
     std::uint32_t created = 7;
-    ASSERT_EQ(a.create(addin::kHkeyCurrentUser, kDataKey, reg::KEY_ALL_ACCESS, &key, &created), 0);
+    ASSERT_EQ(a.create(sim::addin::kHkeyCurrentUser, kDataKey, reg::KEY_ALL_ACCESS, &key, &created), 0);
     EXPECT_EQ(created, 1u);
     const std::string text = reg::sz_bytes("on");
     EXPECT_EQ(a.set(key, u"Mode", reg::REG_SZ, reinterpret_cast<const std::uint8_t*>(text.data()),
                     static_cast<std::uint32_t>(text.size())),
               0);
     EXPECT_EQ(a.close(key), 0);
-    ASSERT_EQ(a.create(addin::kHkeyCurrentUser, kDataKey, reg::KEY_ALL_ACCESS, &key, &created), 0);
+    ASSERT_EQ(a.create(sim::addin::kHkeyCurrentUser, kDataKey, reg::KEY_ALL_ACCESS, &key, &created), 0);
     EXPECT_EQ(created, 0u);
     EXPECT_EQ(a.close(key), 0);
 
@@ -168,7 +168,7 @@ TEST(InstalledAddinModule, CreatesKeysAndWritesValues) {
 
     // Bad roots, missing keys and null handles are results, not crashes.
     EXPECT_EQ(a.open(0x80000000u, u"Software", reg::KEY_READ, &key), reg::ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(a.open(addin::kHkeyLocalMachine, u"Software\\None", reg::KEY_READ, &key), reg::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(a.open(sim::addin::kHkeyLocalMachine, u"Software\\None", reg::KEY_READ, &key), reg::ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(a.close(nullptr), reg::ERROR_INVALID_HANDLE);
     EXPECT_EQ(a.query(nullptr, u"x", nullptr, nullptr, &created), reg::ERROR_INVALID_HANDLE);

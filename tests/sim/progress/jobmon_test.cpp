@@ -66,7 +66,7 @@ std::uint32_t add_standing_job() {
 // The printer's target key as the library makes it, with the default settings.
 void make_target_key() {
     std::string path;
-    ASSERT_EQ(EnsureTargetKey(kPrinter, kPort, platform::sim::kModelId, path, nullptr), ENSURE_TARGET_OK);
+    ASSERT_EQ(EnsureTargetKey(kPrinter, kPort, sim::kModelId, path, nullptr), ENSURE_TARGET_OK);
 }
 
 // The printer's spooled job ids, read through this process's spooler.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/cmdline/option_file.h"
-#include "monitor_api/print_job_block.h"
+#include "session/print_job_block.h"
 #include "sim/runner/job_block.h"
 #include "platform/core/file.h"
 #include "platform/core/text.h"
@@ -14,8 +14,10 @@
 #include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
-namespace vqr::platform::sim {
+namespace vqr::sim {
 namespace {
+
+using namespace vqr::platform;
 
 std::optional<runner_options> Parse(const std::vector<std::string>& args) {
     std::string error;
@@ -110,4 +112,4 @@ TEST(RunnerProgram, HelpNamesTheOptions) {
 }
 
 }  // namespace
-}  // namespace vqr::platform::sim
+}  // namespace vqr::sim

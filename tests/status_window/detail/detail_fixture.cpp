@@ -176,7 +176,7 @@ std::uint32_t DetailWindow::PrintJob(const std::string& document, const std::vec
     ChildProcess add(argv);
     EXPECT_EQ(add.wait_exit(kDetailWaitMs), 0);
     // The virtual printer's job list names the spooler job.
-    for (const auto& job : platform::sim::progress::current_jobs()) {
+    for (const auto& job : sim::progress::current_jobs()) {
         if (job.document == document) return job.winJobId;
     }
     ADD_FAILURE() << "vqrsim job add spooled no " << document;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/dialog/dialog_base.h"
-#include "monitor_api/library_state.h"
+#include "session/library_state.h"
 #include "platform/profile/profile.h"
 #include "platform/resource/module.h"
 #include "status_window/detail/detail.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "monitor_api/print_job_block.h"
+#include "session/print_job_block.h"
 #include "status_window/detail/detail.h"
 #include "tests/status_window/detail/detail_fixture.h"
 #include "tests/status_window/detail/job_block.h"

@@ -14,7 +14,7 @@ inline constexpr const char* kHostModel = "VQR-IJ100";
 // Items of type 10 (job id) and 11 (option); a negative value leaves the item out.
 inline std::vector<std::uint8_t> MakeJobBlock(long lJob, long lOption, const std::vector<std::uint8_t>& aFlags) {
     const auto item = [](long v) { return v >= 0 ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(v)) : std::nullopt; };
-    return platform::sim::make_job_block(item(lJob), item(lOption), aFlags);
+    return sim::make_job_block(item(lJob), item(lOption), aFlags);
 }
 
 }  // namespace vqr::test

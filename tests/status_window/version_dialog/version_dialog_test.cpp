@@ -6,8 +6,8 @@
 
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
-#include "link/version_dialog/version_info_dlg.h"
-#include "link/version_dialog/version_text.h"
+#include "status_window/version_dialog/version_info_dlg.h"
+#include "status_window/version_dialog/version_text.h"
 #include "platform/core/clock.h"
 #include "platform/ui/automation.h"
 #include "tests/foundation/driver_fixture/driver_fixture.h"

@@ -1,0 +1,147 @@
+/* libvqrmon.so: the printer status monitor library's exports, for the hosts that load it.
+ *
+ * Every export has C linkage and is declared here once, through its function type `<Name>Fn`;
+ * `PFN_<Name>` is the pointer a host gets when it looks the export up by name.
+ *
+ * Texts: `const char16_t*` arguments are zero-terminated UTF-16 (host byte order); a null pointer
+ * is the empty text; a name of 260 units or more makes the export fail. `char*` arguments are
+ * UTF-8. Output text buffers are sized in UTF-16 units, terminator included.
+ * Window handles are the library's 32-bit handles, valid across processes (0: none).
+ * No export throws: a fault inside one answers its failure value. */
+#ifndef VQRMON_H
+#define VQRMON_H
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#define VQRMON_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Monitoring session: a polling host's calls, in the order it makes them. ---- */
+
+/* Starts the session for a printer: driver, port, model id, the driver's data file and the
+ * resource module's path. pJobBlock: the host's job block (first 32-bit word its size) or null;
+ * a block that prints to a file makes the call wait until that job has printed.
+ * 0 when the session started, 1 when not. */
+typedef int PrMonitoringStartFn(uint32_t hMonWnd, const char16_t* pszPrinter, const char16_t* pszDriver,
+                                const char16_t* pszPort, const char16_t* pszModelId, const char16_t* pszDataFile,
+                                const char16_t* pszResource, const void* pJobBlock);
+typedef PrMonitoringStartFn* PFN_PrMonitoringStart;
+VQRMON_API PrMonitoringStartFn PrMonitoringStart;
+
+/* Selects the session's status channel and writes its number to *pdwChannel. 0, or 1 on failure. */
+typedef int PrGetChannelFn(uint32_t* pdwChannel);
+typedef PrGetChannelFn* PFN_PrGetChannel;
+VQRMON_API PrGetChannelFn PrGetChannel;
+
+/* Whether the printer on the session's channel is the configured model: 1 yes, 2 another model,
+ * 0 unknown (no session, no link or no device id). */
+typedef int PrCheckModelIDFn(void);
+typedef PrCheckModelIDFn* PFN_PrCheckModelID;
+VQRMON_API PrCheckModelIDFn PrCheckModelID;
+
+/* The polling interval in seconds for a channel; *pbNetwork (may be null) is set to 1 for a
+ * network channel. -1 when there is none. */
+typedef int PrGetTimerValueFn(uint32_t dwChannel, int* pbNetwork);
+typedef PrGetTimerValueFn* PFN_PrGetTimerValue;
+VQRMON_API PrGetTimerValueFn PrGetTimerValue;
+
+/* Reads and classifies one status reply. All five outputs must be given: whether to pop up the
+ * status window, whether to play its sound, whether a job prints, the real and the simple status
+ * number. When no reply can be read, a stored, offline or communication-error status stands in
+ * (iEnableGetStatusErr > 0 picks the reported communication error).
+ * 1 (also without a session, outputs then untouched); -1 for a missing output. */
+typedef int PrGetStatusFn(int iEnableGetStatusErr, int* pbPopup, int* pbSoundPlay, int* bPrinting,
+                          int* pnRealStatusNo, int* pnSimpleStatusNo);
+typedef PrGetStatusFn* PFN_PrGetStatus;
+VQRMON_API PrGetStatusFn PrGetStatus;
+
+/* Ends the session and closes its channel. 0, or 1 when there was nothing to end. */
+typedef int PrMonitoringEndFn(void);
+typedef PrMonitoringEndFn* PFN_PrMonitoringEnd;
+VQRMON_API PrMonitoringEndFn PrMonitoringEnd;
+
+/* Refills the library's printer record from these names (its per-printer settings are read
+ * again on the next call). 0, or 1 for invalid names. */
+typedef int PrReleaseRegistryFn(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+                                const char16_t* pszModelId);
+typedef PrReleaseRegistryFn* PFN_PrReleaseRegistry;
+VQRMON_API PrReleaseRegistryFn PrReleaseRegistry;
+
+/* The status text and message of PrGetStatus's last answer, each copied with its terminator into
+ * a buffer of the given number of UTF-16 units. 0 copied; 1 when that answer held no status;
+ * -1 for a null or too small buffer. */
+typedef int PrGetLastStatusTextFn(char16_t* pszText, int iTextUnits, char16_t* pszMessage, int iMessageUnits);
+typedef PrGetLastStatusTextFn* PFN_PrGetLastStatusText;
+VQRMON_API PrGetLastStatusTextFn PrGetLastStatusText;
+
+/* Ink iIndex (from 0) of PrGetStatus's last answer: its code, its level (0-100, or 253 cartridge
+ * error, 254 end, 255 not available) and its cartridge name in iNameUnits UTF-16 units.
+ * 0 found; 1 no such ink; -1 for a null pointer or a too small name buffer. */
+typedef int PrGetLastStatusInkFn(int iIndex, int* piCode, int* piLevel, char16_t* pszName, int iNameUnits);
+typedef PrGetLastStatusInkFn* PFN_PrGetLastStatusInk;
+VQRMON_API PrGetLastStatusInkFn PrGetLastStatusInk;
+
+/* ---- Settings ---- */
+
+/* Writes the printer's per-user default settings (sound, tray icon, notifications) from the
+ * driver's data file (found from the model id when pszDataFile is empty).
+ * 0; 1 for invalid names or no settings key; 4 when the notification defaults fail. */
+typedef int PrSetRegDefaultValueFn(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+                                   const char16_t* pszModelId, const char16_t* pszDataFile);
+typedef PrSetRegDefaultValueFn* PFN_PrSetRegDefaultValue;
+VQRMON_API PrSetRegDefaultValueFn PrSetRegDefaultValue;
+
+/* ---- One-shot status query ---- */
+
+/* Reads one status of the printer (pszPrinter UTF-8) and hands *ppBuffer a record allocated by
+ * the library, to be freed with PrReleasePrinterStatus. 0 or more on success, negative on failure
+ * (-99 for a fault inside the link library). */
+typedef int PrGetPrinterStatusFn(const char* pszPrinter, uint8_t** ppBuffer);
+typedef PrGetPrinterStatusFn* PFN_PrGetPrinterStatus;
+VQRMON_API PrGetPrinterStatusFn PrGetPrinterStatus;
+
+/* PrGetPrinterStatus for a UTF-16 printer name, on a worker thread; *pbyGenuine (may be null)
+ * receives the genuine-cartridge answer. */
+typedef int PrGetPrinterStatus2Fn(const char16_t* pszPrinter, uint8_t** ppBuffer, uint8_t* pbyGenuine);
+typedef PrGetPrinterStatus2Fn* PFN_PrGetPrinterStatus2;
+VQRMON_API PrGetPrinterStatus2Fn PrGetPrinterStatus2;
+
+/* Frees a record of PrGetPrinterStatus or PrGetPrinterStatus2; null is ignored. */
+typedef void PrReleasePrinterStatusFn(uint8_t* pBuffer);
+typedef PrReleasePrinterStatusFn* PFN_PrReleasePrinterStatus;
+VQRMON_API PrReleasePrinterStatusFn PrReleasePrinterStatus;
+
+/* ---- Launch ---- */
+
+/* Runs the status window of the printer on the caller's thread until it closes. iViewType picks
+ * the first form; pJobBlock (dwJobBlockSize bytes, or null) describes the job to follow.
+ * 0 when the window ran, 1 when monitoring is off or the arguments are invalid. */
+typedef int PrStartViewFn(int iViewType, const char16_t* pszPrinter, const char16_t* pszDriver,
+                          const char16_t* pszPort, const char16_t* pszModelId, const char16_t* pszDataFile,
+                          const char16_t* pszResource, const void* pJobBlock, uint32_t dwJobBlockSize);
+typedef PrStartViewFn* PFN_PrStartView;
+VQRMON_API PrStartViewFn PrStartView;
+
+/* Shows the driver's document properties dialog for the printer, one per printer at a time:
+ * 1 when shown, 0 when already open. */
+typedef int PrDocumentPropertiesFn(const char16_t* pszPrinter);
+typedef PrDocumentPropertiesFn* PFN_PrDocumentProperties;
+VQRMON_API PrDocumentPropertiesFn PrDocumentProperties;
+
+/* Runs the printer's queue window on the caller's thread until it closes. 0, or -1 for an empty
+ * printer name. */
+typedef int PrDisplaySpoolJobFn(const char16_t* pszPrinter, uint32_t hParent);
+typedef PrDisplaySpoolJobFn* PFN_PrDisplaySpoolJob;
+VQRMON_API PrDisplaySpoolJobFn PrDisplaySpoolJob;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,32 @@
+#pragma once
+// Unix-domain stream sockets between processes of one user, carrying length-prefixed frames:
+// a 32-bit little-endian body length, then the body.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/unique_fd.h"
+
+namespace vqr::platform::ui::backend {
+
+// Largest body accepted; a longer length prefix is treated as a broken peer.
+constexpr std::size_t kMaxFrameBytes = 16u << 20;
+
+// Binds and listens on `path` (an old socket file there is replaced). Invalid on failure.
+UniqueFd listen_socket(const std::filesystem::path& path);
+
+// Connects to the socket at `path` and checks that the listener runs as our user.
+UniqueFd connect_socket(const std::filesystem::path& path);
+
+// True when the process at the other end runs under our effective user id.
+bool peer_is_same_user(int fd);
+
+bool write_frame(int fd, std::string_view body);
+
+// Reads one frame within `timeout_ms` (negative: no limit); nullopt on time-out, end of
+// stream or an oversized length. While waiting, `on_wake` runs whenever `wake_fd` turns readable.
+std::optional<std::string> read_frame(int fd, int timeout_ms, int wake_fd = -1, const std::function<void()>& on_wake = {});
+
+}  // namespace vqr::platform::ui::backend
