@@ -39,7 +39,6 @@ constexpr std::uint32_t AUTOCLEAR_STATUS_WINDOW = 0xFFFF3EFA;
 constexpr std::uint32_t POPUP_POS_DEFAULT = 0x70000000;
 constexpr int CMD_PERIOD_MS = 1000;
 constexpr std::uint32_t COMMAND_CHANNELS[] = {TW_CHANNEL_COMMAND, 0};
-constexpr std::uint32_t RESET_CHANNELS[] = {TW_CHANNEL_NETWORK, TW_CHANNEL_COMMAND, 0};
 constexpr const char* NETWORK_TIMER_DEFAULT = "30";
 constexpr const char* REG_VQR_COMMON = "Software\\KALMO\\VQR3\\VQRCommon";
 
@@ -310,8 +309,9 @@ bool CDetail::CreateLinkObjects() {
     m_pTwStatus = std::make_unique<CDetailTwStatus>(iKind, strName.c_str());
     m_pCmdChnl = std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0);
     m_pKtagRemainChnl = std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0);
-    m_pResetChnl = std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0);
-    if (!m_pTwStatus->HasName() || !m_pCmdChnl->HasName() || !m_pKtagRemainChnl->HasName() || !m_pResetChnl->HasName()) {
+    m_pResetCommand = std::make_unique<CResetCommand>(std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0), m_ProgressInfo,
+                                                      m_ProgressMeter, m_strPrinterName, m_strPortName);
+    if (!m_pTwStatus->HasName() || !m_pCmdChnl->HasName() || !m_pKtagRemainChnl->HasName() || !m_pResetCommand->HasName()) {
         return false;
     }
     m_pTwStatus->Initialize(m_strPrinterName.c_str(), m_strPortName.c_str(), m_strModelID.c_str(),
@@ -321,12 +321,11 @@ bool CDetail::CreateLinkObjects() {
 
 bool CDetail::StartThreads() {
     constexpr int iCommandBytes = sizeof(COMMAND_CHANNELS);
-    constexpr int iResetBytes = sizeof(RESET_CHANNELS);
     return m_pTwStatus->StartStatusThread(m_hWnd, nullptr, nullptr) == 1 &&
            m_pCmdChnl->StartBlockingThread(m_hWnd, COMMAND_CHANNELS, iCommandBytes, CMD_PERIOD_MS, nullptr, nullptr) == 1 &&
            m_pKtagRemainChnl->StartBlockingThread(m_hWnd, COMMAND_CHANNELS, iCommandBytes, CMD_PERIOD_MS, nullptr,
                                                   nullptr) == 1 &&
-           m_pResetChnl->StartBlockingThread(m_hWnd, RESET_CHANNELS, iResetBytes, CMD_PERIOD_MS, nullptr, nullptr) == 1;
+           m_pResetCommand->Start(m_hWnd, CMD_PERIOD_MS) == 1;
 }
 
 void CDetail::SetFirstForm() {
@@ -429,8 +428,8 @@ void CDetail::OnTimer(Uint nIDEvent) {
         m_hWaitTimer = 0;
         ui::post_message(m_hWnd, WM_PROGRESSIF_WAIT, 0, static_cast<LParam>(m_dwWaitJob));
         TraceWrite(scope, "Exit CDetail::OnTimer nIDEvent == m_hWaitTimer\n");
-    } else if (nIDEvent == IDT_RESET_RETRY) {
-        OnResetRetryTimer();
+    } else if (nIDEvent == CResetCommand::IDT_RESET_RETRY) {
+        if (!m_bEnding) m_pResetCommand->OnRetryTimer();
     } else if (nIDEvent == IDT_PROGRESS) {
         if (m_TimerFlag) {
             TraceWrite(scope, "Exit CDetail::OnTimer m_TimerFlag != 0\n");
@@ -515,15 +514,19 @@ void CDetail::EndProc() {
         m_pTwStatus.reset();
     }
     if (m_hWnd != 0) {
-        for (const Uint uTimer : {IDT_PROGRESS, IDT_WAIT, IDT_COMMERR, IDT_RESET_RETRY}) ui::kill_timer(m_hWnd, uTimer);
+        for (const Uint uTimer : {IDT_PROGRESS, IDT_WAIT, IDT_COMMERR}) ui::kill_timer(m_hWnd, uTimer);
     }
     m_hProgressTimer = m_hWaitTimer = m_hCommErrTimer = 0;
     m_pPrinterStatus.reset();
-    for (std::unique_ptr<CTwCmdChnl>* pChannel : {&m_pCmdChnl, &m_pKtagRemainChnl, &m_pResetChnl}) {
+    for (std::unique_ptr<CTwCmdChnl>* pChannel : {&m_pCmdChnl, &m_pKtagRemainChnl}) {
         if (!*pChannel) continue;
         (*pChannel)->EndBlockingThread(1);
         (*pChannel)->CloseChannel();
         pChannel->reset();
+    }
+    if (m_pResetCommand) {
+        m_pResetCommand->End();
+        m_pResetCommand.reset();
     }
     TraceWrite(scope, "Exit CDetail::EndProc\n");
 }
