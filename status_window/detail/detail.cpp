@@ -103,12 +103,14 @@ LResult CDetail::DoModal(const std::string& strPrinterName, const std::string& s
 }
 
 LResult CDetail::DialogProc(Uint uMsg, WParam wParam, LParam lParam) {
+    // The window layer numbers its messages below WM_USER; the window's own start there.
+    return uMsg < ui::WM_USER ? OnWindowMessage(uMsg, wParam, lParam) : OnOwnMessage(uMsg, wParam, lParam);
+}
+
+LResult CDetail::OnWindowMessage(Uint uMsg, WParam wParam, LParam lParam) {
     switch (uMsg) {
     case ui::WM_INITDIALOG:
         OnInitDialog();
-        return 1;
-    case WM_APPLYFORM:
-        if (m_DialogView.GetDialogType() == VQR_DLGTYPE_HIDEPROGRESS) ui::show_window(m_hWnd, ui::SW_HIDE);
         return 1;
     case ui::WM_TIMER:
         OnTimer(static_cast<Uint>(wParam));
@@ -154,6 +156,16 @@ LResult CDetail::DialogProc(Uint uMsg, WParam wParam, LParam lParam) {
         return 0;
     case ui::WM_DRAWITEM:
         return m_DialogView.DrawItem(*reinterpret_cast<const ui::DrawItem*>(lParam)) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+LResult CDetail::OnOwnMessage(Uint uMsg, WParam wParam, LParam lParam) {
+    switch (uMsg) {
+    case WM_APPLYFORM:
+        if (m_DialogView.GetDialogType() == VQR_DLGTYPE_HIDEPROGRESS) ui::show_window(m_hWnd, ui::SW_HIDE);
+        return 1;
     case WM_USERADDJOB:
         m_ProgressMeter.AddPMJob(static_cast<std::uint32_t>(lParam), static_cast<std::uint32_t>(wParam));
         return 1;
@@ -195,21 +207,7 @@ LResult CDetail::DialogProc(Uint uMsg, WParam wParam, LParam lParam) {
 
 bool CDetail::OnInitDialog() {
     TraceScope scope("CDetail::OnInitDialog");
-    Hwnd hOpen = 0;
-    const int iCheck = MultiExecuteCheck(m_strPrinterName, m_strPortName, MAP_KIND_STATUS, m_hWnd, &hOpen, &m_hMap);
-    if (iCheck != MAP_REGISTERED) {
-        TraceWrite(scope, "Dialog has already opened.\n");
-        m_bAlreadyOpened = true;
-        if (iCheck == MAP_FAILED) {
-            ui::message_box(m_hWnd, platform::res::module_string(m_pModule, IDS_ALREADY_OPEN), platform::res::module_string(m_pModule, IDS_STATUS_CAPTION),
-                            ui::MB_OK | ui::MB_ICONWARNING);
-        } else {
-            HandOver(hOpen);
-        }
-        EndWithCancel();
-        return false;
-    }
-    if (!CreateLinkObjects()) {
+    if (!RegisterWindow(scope) || !CreateLinkObjects()) {
         EndWithCancel();
         return false;
     }
@@ -221,24 +219,7 @@ bool CDetail::OnInitDialog() {
 
     m_pSound = std::make_unique<CStatusSound>(m_strDriverName, m_strModelID, m_strPrinterName, m_pModule);
     if (!m_pSound->HasModule()) m_pSound.reset();
-
-    const ui::Hmenu hMenu = ui::get_system_menu(m_hWnd, false);
-    const std::string strVersion = platform::res::module_string(m_pModule, IDS_VERSION_MENU);
-    if (!strVersion.empty()) {
-        ui::append_menu(hMenu, ui::MF_SEPARATOR, 0, "");
-        ui::append_menu(hMenu, ui::MF_STRING, IDM_VERSION, strVersion);
-    }
-    ui::delete_menu(hMenu, ui::SC_SIZE, ui::MF_BYCOMMAND);
-    ui::delete_menu(hMenu, ui::SC_MAXIMIZE, ui::MF_BYCOMMAND);
-    if (m_pModule != nullptr) {
-        if (const auto bytes = m_pModule->data(platform::res::ResourceType::Icon, IDI_STATUS_WINDOW)) {
-            if (const auto icon = ui::Image::decode(*bytes)) ui::set_window_icon(m_hWnd, *icon);
-        }
-    }
-    const std::string strCaption =
-        m_template->caption + " : " + (m_strPrinterName.empty() ? m_strPortName : m_strPrinterName);
-    ui::set_window_text(m_hWnd, strCaption);
-    TraceWrite(scope, "Caption = %s\n", strCaption.c_str());
+    SetUpFrame(scope);
 
     m_ProgressMeter.SetParameter(CProgressMeter::PM_PARAM_NOTICEWND, m_hWnd);
     m_ProgressMeter.SetParameter(CProgressMeter::PM_PARAM_AUTOCLEAR, AUTOCLEAR_STATUS_WINDOW);
@@ -277,6 +258,41 @@ bool CDetail::OnInitDialog() {
     }
     TraceWrite(scope, "Exit CDetail::OnInitDialog\n");
     return true;
+}
+
+bool CDetail::RegisterWindow(const TraceScope& scope) {
+    Hwnd hOpen = 0;
+    const int iCheck = MultiExecuteCheck(m_strPrinterName, m_strPortName, MAP_KIND_STATUS, m_hWnd, &hOpen, &m_hMap);
+    if (iCheck == MAP_REGISTERED) return true;
+    TraceWrite(scope, "Dialog has already opened.\n");
+    m_bAlreadyOpened = true;
+    if (iCheck == MAP_FAILED) {
+        ui::message_box(m_hWnd, platform::res::module_string(m_pModule, IDS_ALREADY_OPEN), platform::res::module_string(m_pModule, IDS_STATUS_CAPTION),
+                        ui::MB_OK | ui::MB_ICONWARNING);
+    } else {
+        HandOver(hOpen);
+    }
+    return false;
+}
+
+void CDetail::SetUpFrame(const TraceScope& scope) {
+    const ui::Hmenu hMenu = ui::get_system_menu(m_hWnd, false);
+    const std::string strVersion = platform::res::module_string(m_pModule, IDS_VERSION_MENU);
+    if (!strVersion.empty()) {
+        ui::append_menu(hMenu, ui::MF_SEPARATOR, 0, "");
+        ui::append_menu(hMenu, ui::MF_STRING, IDM_VERSION, strVersion);
+    }
+    ui::delete_menu(hMenu, ui::SC_SIZE, ui::MF_BYCOMMAND);
+    ui::delete_menu(hMenu, ui::SC_MAXIMIZE, ui::MF_BYCOMMAND);
+    if (m_pModule != nullptr) {
+        if (const auto bytes = m_pModule->data(platform::res::ResourceType::Icon, IDI_STATUS_WINDOW)) {
+            if (const auto icon = ui::Image::decode(*bytes)) ui::set_window_icon(m_hWnd, *icon);
+        }
+    }
+    const std::string strCaption =
+        m_template->caption + " : " + (m_strPrinterName.empty() ? m_strPortName : m_strPrinterName);
+    ui::set_window_text(m_hWnd, strCaption);
+    TraceWrite(scope, "Caption = %s\n", strCaption.c_str());
 }
 
 void CDetail::HandOver(Hwnd hOpen) {

@@ -86,7 +86,15 @@ public:
 
     // ---- detail.cpp ----
 private:
+    // DialogProc's two halves: the window layer's messages, and the window's own (from WM_USER on).
+    LResult OnWindowMessage(Uint uMsg, WParam wParam, LParam lParam);
+    LResult OnOwnMessage(Uint uMsg, WParam wParam, LParam lParam);
     bool OnInitDialog();
+    // Registers the window as the printer's status window; false when one is open already, which
+    // is handed the request (or, when that cannot be, the user is told).
+    bool RegisterWindow(const TraceScope& scope);
+    // The system menu, icon and caption.
+    void SetUpFrame(const TraceScope& scope);
     void PlaceWindow();
     void ReadPollingPeriods();
     void StartGracePeriod();
