@@ -68,78 +68,100 @@ std::optional<std::string> ServiceDispatcher::call(std::uint64_t connection, std
         return answer(h, 1);
     }
     const rpc::ContextHandle h = in.context();
-    auto context = find(connection, h);
-    std::uint32_t job = 0;
+    const HandleCall handle_call{in, connection, h, find(connection, h)};
     switch (opnum) {
     case klma_rpc::kFree:
-        if (!in.at_end() || !context) return std::nullopt;
-        engine_.close(context->handle);
-        {
-            std::lock_guard lock(mutex_);
-            contexts_.erase(h.uuid.to_string());
-        }
-        return answer({}, 1);
-    case klma_rpc::kOpen: {
-        const auto printer = in.wide_string(kMaxUnits);
-        in.wide_string(kMaxUnits);  // the port
-        in.u32();                   // the interface level
-        const std::uint32_t length = in.u32();
-        const std::string data = in.byte_array(kMaxArray);
-        if (!in.at_end() || !context || data.size() != length) return std::nullopt;
-        std::uint32_t winJobId = 0;
-        if (data.size() == 4) std::memcpy(&winJobId, data.data(), 4);
-        const std::uint32_t handle = engine_.open(utf16_to_utf8(printer), winJobId);
-        if (handle != 0) {
-            engine_.close(context->handle);
-            store(h, {connection, handle});
-        }
-        return answer(h, static_cast<std::int32_t>(handle));
-    }
+        return free_handle(handle_call);
+    case klma_rpc::kOpen:
+        return open(handle_call);
     case klma_rpc::kClose:
     case klma_rpc::kTest:
-    case klma_rpc::kGetCurrentJob: {
-        if (!in.at_end() || !context) return std::nullopt;
-        if (opnum == klma_rpc::kTest) return answer(h, engine_.test(context->handle));
-        if (opnum == klma_rpc::kGetCurrentJob)
-            return answer(h, static_cast<std::int32_t>(engine_.current_job(context->handle)));
-        const std::int32_t closed = engine_.close(context->handle);
-        store(h, {connection, 0});
-        return answer(h, closed);
-    }
+    case klma_rpc::kGetCurrentJob:
+        return handle_only(opnum, handle_call);
     case klma_rpc::kTestJob:
     case klma_rpc::kStartProgress:
     case klma_rpc::kEndProgress:
-        job = in.u32();
-        if (!in.at_end() || !context) return std::nullopt;
-        return answer(h, engine_.test_job(context->handle, job));
-    case klma_rpc::kSetJobInfo: {
-        job = in.u32();
-        const std::uint32_t type = in.u32();
-        const std::uint32_t length = in.u32();
-        const std::string data = in.byte_array(kMaxArray);
-        if (!in.at_end() || !context || data.size() != length) return std::nullopt;
-        return answer(h, engine_.set_job_info(context->handle, job, type, data.data(),
-                                              static_cast<std::uint32_t>(data.size())));
-    }
-    case klma_rpc::kGetJobInfo: {
-        job = in.u32();
-        const std::uint32_t type = in.u32();
-        const std::uint32_t size = in.u32();
-        std::string buffer = in.byte_array(kMaxArray);
-        std::uint32_t needed = in.u32();
-        if (!in.at_end() || !context || buffer.size() != size) return std::nullopt;
-        const std::int32_t result = engine_.get_job_info(context->handle, job, type, buffer.data(), size, &needed);
-        rpc::NdrWriter out;
-        out.context(h);
-        out.byte_array(buffer);
-        out.u32(needed);
-        out.u32(static_cast<std::uint32_t>(result));
-        return out.bytes();
-    }
+        return test_job(handle_call);
+    case klma_rpc::kSetJobInfo:
+        return set_job_info(handle_call);
+    case klma_rpc::kGetJobInfo:
+        return get_job_info(handle_call);
     default:
         // Procedures of the interface that no client here calls.
         return std::nullopt;
     }
+}
+
+std::optional<std::string> ServiceDispatcher::free_handle(const HandleCall& call) {
+    if (!call.in.at_end() || !call.context) return std::nullopt;
+    engine_.close(call.context->handle);
+    {
+        std::lock_guard lock(mutex_);
+        contexts_.erase(call.h.uuid.to_string());
+    }
+    return answer({}, 1);
+}
+
+std::optional<std::string> ServiceDispatcher::open(const HandleCall& call) {
+    rpc::NdrReader& in = call.in;
+    const auto printer = in.wide_string(kMaxUnits);
+    in.wide_string(kMaxUnits);  // the port
+    in.u32();                   // the interface level
+    const std::uint32_t length = in.u32();
+    const std::string data = in.byte_array(kMaxArray);
+    if (!in.at_end() || !call.context || data.size() != length) return std::nullopt;
+    std::uint32_t winJobId = 0;
+    if (data.size() == 4) std::memcpy(&winJobId, data.data(), 4);
+    const std::uint32_t handle = engine_.open(utf16_to_utf8(printer), winJobId);
+    if (handle != 0) {
+        engine_.close(call.context->handle);
+        store(call.h, {call.connection, handle});
+    }
+    return answer(call.h, static_cast<std::int32_t>(handle));
+}
+
+std::optional<std::string> ServiceDispatcher::handle_only(std::uint16_t opnum, const HandleCall& call) {
+    if (!call.in.at_end() || !call.context) return std::nullopt;
+    if (opnum == klma_rpc::kTest) return answer(call.h, engine_.test(call.context->handle));
+    if (opnum == klma_rpc::kGetCurrentJob)
+        return answer(call.h, static_cast<std::int32_t>(engine_.current_job(call.context->handle)));
+    const std::int32_t closed = engine_.close(call.context->handle);
+    store(call.h, {call.connection, 0});
+    return answer(call.h, closed);
+}
+
+std::optional<std::string> ServiceDispatcher::test_job(const HandleCall& call) {
+    const std::uint32_t job = call.in.u32();
+    if (!call.in.at_end() || !call.context) return std::nullopt;
+    return answer(call.h, engine_.test_job(call.context->handle, job));
+}
+
+std::optional<std::string> ServiceDispatcher::set_job_info(const HandleCall& call) {
+    rpc::NdrReader& in = call.in;
+    const std::uint32_t job = in.u32();
+    const std::uint32_t type = in.u32();
+    const std::uint32_t length = in.u32();
+    const std::string data = in.byte_array(kMaxArray);
+    if (!in.at_end() || !call.context || data.size() != length) return std::nullopt;
+    return answer(call.h, engine_.set_job_info(call.context->handle, job, type, data.data(),
+                                               static_cast<std::uint32_t>(data.size())));
+}
+
+std::optional<std::string> ServiceDispatcher::get_job_info(const HandleCall& call) {
+    rpc::NdrReader& in = call.in;
+    const std::uint32_t job = in.u32();
+    const std::uint32_t type = in.u32();
+    const std::uint32_t size = in.u32();
+    std::string buffer = in.byte_array(kMaxArray);
+    std::uint32_t needed = in.u32();
+    if (!in.at_end() || !call.context || buffer.size() != size) return std::nullopt;
+    const std::int32_t result = engine_.get_job_info(call.context->handle, job, type, buffer.data(), size, &needed);
+    rpc::NdrWriter out;
+    out.context(call.h);
+    out.byte_array(buffer);
+    out.u32(needed);
+    out.u32(static_cast<std::uint32_t>(result));
+    return out.bytes();
 }
 
 }  // namespace vqr::sim::progress

@@ -26,9 +26,28 @@ private:
         std::uint64_t connection = 0;
         std::uint32_t handle = 0;  // the engine handle of the last successful open
     };
+    // A call on a context handle: its reader past the handle, its association, the handle and
+    // the handle's context (nullopt as find answers).
+    struct HandleCall {
+        rpc::NdrReader& in;
+        std::uint64_t connection;
+        rpc::ContextHandle h;
+        std::optional<Context> context;
+    };
+
     // The call's context, nullopt when it is unknown or another association's.
     std::optional<Context> find(std::uint64_t connection, const rpc::ContextHandle& h);
     void store(const rpc::ContextHandle& h, const Context& c);
+
+    // The procedures on a context handle, one per argument layout; nullopt for a malformed call.
+    std::optional<std::string> free_handle(const HandleCall& call);
+    std::optional<std::string> open(const HandleCall& call);
+    // Close, Test and GetCurrentJob, which take the handle alone.
+    std::optional<std::string> handle_only(std::uint16_t opnum, const HandleCall& call);
+    // TestJob, StartProgress and EndProgress, which take a job and answer as TestJob.
+    std::optional<std::string> test_job(const HandleCall& call);
+    std::optional<std::string> set_job_info(const HandleCall& call);
+    std::optional<std::string> get_job_info(const HandleCall& call);
 
     KlmaEngine engine_;
     std::mutex mutex_;

@@ -9,9 +9,6 @@ namespace vqr {
 // or anything else.
 enum class ResetReply { Other, Ok, Retry };
 ResetReply ClassifyResetReply(const std::uint8_t* pReply, std::size_t nSize);
-// Sends of one reset, the first included, before a busy printer is given up.
-inline constexpr int RESET_MAX_ATTEMPTS = 3;
-inline constexpr unsigned RESET_RETRY_MS = 500;
 
 // A reply of the command channel that says the paper or ink request was taken ("pe:01:", "pj:01:").
 bool IsCommandAccepted(const std::uint8_t* pReply, std::size_t nSize);

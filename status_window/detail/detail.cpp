@@ -39,7 +39,6 @@ constexpr std::uint32_t AUTOCLEAR_STATUS_WINDOW = 0xFFFF3EFA;
 constexpr std::uint32_t POPUP_POS_DEFAULT = 0x70000000;
 constexpr int CMD_PERIOD_MS = 1000;
 constexpr std::uint32_t COMMAND_CHANNELS[] = {TW_CHANNEL_COMMAND, 0};
-constexpr std::uint32_t RESET_CHANNELS[] = {TW_CHANNEL_NETWORK, TW_CHANNEL_COMMAND, 0};
 constexpr const char* NETWORK_TIMER_DEFAULT = "30";
 
 // The link warnings: machine value and the message it shows.
@@ -103,12 +102,14 @@ LResult CDetail::DoModal(const std::string& strPrinterName, const std::string& s
 }
 
 LResult CDetail::DialogProc(Uint uMsg, WParam wParam, LParam lParam) {
+    // The window layer numbers its messages below WM_USER; the window's own start there.
+    return uMsg < ui::WM_USER ? OnWindowMessage(uMsg, wParam, lParam) : OnOwnMessage(uMsg, wParam, lParam);
+}
+
+LResult CDetail::OnWindowMessage(Uint uMsg, WParam wParam, LParam lParam) {
     switch (uMsg) {
     case ui::WM_INITDIALOG:
         OnInitDialog();
-        return 1;
-    case WM_APPLYFORM:
-        if (m_DialogView.GetDialogType() == VQR_DLGTYPE_HIDEPROGRESS) ui::show_window(m_hWnd, ui::SW_HIDE);
         return 1;
     case ui::WM_TIMER:
         OnTimer(static_cast<Uint>(wParam));
@@ -154,6 +155,16 @@ LResult CDetail::DialogProc(Uint uMsg, WParam wParam, LParam lParam) {
         return 0;
     case ui::WM_DRAWITEM:
         return m_DialogView.DrawItem(*reinterpret_cast<const ui::DrawItem*>(lParam)) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+LResult CDetail::OnOwnMessage(Uint uMsg, WParam wParam, LParam lParam) {
+    switch (uMsg) {
+    case WM_APPLYFORM:
+        if (m_DialogView.GetDialogType() == VQR_DLGTYPE_HIDEPROGRESS) ui::show_window(m_hWnd, ui::SW_HIDE);
+        return 1;
     case WM_USERADDJOB:
         m_ProgressMeter.AddPMJob(static_cast<std::uint32_t>(lParam), static_cast<std::uint32_t>(wParam));
         return 1;
@@ -195,21 +206,7 @@ LResult CDetail::DialogProc(Uint uMsg, WParam wParam, LParam lParam) {
 
 bool CDetail::OnInitDialog() {
     TraceScope scope("CDetail::OnInitDialog");
-    Hwnd hOpen = 0;
-    const int iCheck = MultiExecuteCheck(m_strPrinterName, m_strPortName, MAP_KIND_STATUS, m_hWnd, &hOpen, &m_hMap);
-    if (iCheck != MAP_REGISTERED) {
-        TraceWrite(scope, "Dialog has already opened.\n");
-        m_bAlreadyOpened = true;
-        if (iCheck == MAP_FAILED) {
-            ui::message_box(m_hWnd, platform::res::module_string(m_pModule, IDS_ALREADY_OPEN), platform::res::module_string(m_pModule, IDS_STATUS_CAPTION),
-                            ui::MB_OK | ui::MB_ICONWARNING);
-        } else {
-            HandOver(hOpen);
-        }
-        EndWithCancel();
-        return false;
-    }
-    if (!CreateLinkObjects()) {
+    if (!RegisterWindow(scope) || !CreateLinkObjects()) {
         EndWithCancel();
         return false;
     }
@@ -221,24 +218,7 @@ bool CDetail::OnInitDialog() {
 
     m_pSound = std::make_unique<CStatusSound>(m_strDriverName, m_strModelID, m_strPrinterName, m_pModule);
     if (!m_pSound->HasModule()) m_pSound.reset();
-
-    const ui::Hmenu hMenu = ui::get_system_menu(m_hWnd, false);
-    const std::string strVersion = platform::res::module_string(m_pModule, IDS_VERSION_MENU);
-    if (!strVersion.empty()) {
-        ui::append_menu(hMenu, ui::MF_SEPARATOR, 0, "");
-        ui::append_menu(hMenu, ui::MF_STRING, IDM_VERSION, strVersion);
-    }
-    ui::delete_menu(hMenu, ui::SC_SIZE, ui::MF_BYCOMMAND);
-    ui::delete_menu(hMenu, ui::SC_MAXIMIZE, ui::MF_BYCOMMAND);
-    if (m_pModule != nullptr) {
-        if (const auto bytes = m_pModule->data(platform::res::ResourceType::Icon, IDI_STATUS_WINDOW)) {
-            if (const auto icon = ui::Image::decode(*bytes)) ui::set_window_icon(m_hWnd, *icon);
-        }
-    }
-    const std::string strCaption =
-        m_template->caption + " : " + (m_strPrinterName.empty() ? m_strPortName : m_strPrinterName);
-    ui::set_window_text(m_hWnd, strCaption);
-    TraceWrite(scope, "Caption = %s\n", strCaption.c_str());
+    SetUpFrame(scope);
 
     m_ProgressMeter.SetParameter(CProgressMeter::PM_PARAM_NOTICEWND, m_hWnd);
     m_ProgressMeter.SetParameter(CProgressMeter::PM_PARAM_AUTOCLEAR, AUTOCLEAR_STATUS_WINDOW);
@@ -279,6 +259,41 @@ bool CDetail::OnInitDialog() {
     return true;
 }
 
+bool CDetail::RegisterWindow(const TraceScope& scope) {
+    Hwnd hOpen = 0;
+    const int iCheck = MultiExecuteCheck(m_strPrinterName, m_strPortName, MAP_KIND_STATUS, m_hWnd, &hOpen, &m_hMap);
+    if (iCheck == MAP_REGISTERED) return true;
+    TraceWrite(scope, "Dialog has already opened.\n");
+    m_bAlreadyOpened = true;
+    if (iCheck == MAP_FAILED) {
+        ui::message_box(m_hWnd, platform::res::module_string(m_pModule, IDS_ALREADY_OPEN), platform::res::module_string(m_pModule, IDS_STATUS_CAPTION),
+                        ui::MB_OK | ui::MB_ICONWARNING);
+    } else {
+        HandOver(hOpen);
+    }
+    return false;
+}
+
+void CDetail::SetUpFrame(const TraceScope& scope) {
+    const ui::Hmenu hMenu = ui::get_system_menu(m_hWnd, false);
+    const std::string strVersion = platform::res::module_string(m_pModule, IDS_VERSION_MENU);
+    if (!strVersion.empty()) {
+        ui::append_menu(hMenu, ui::MF_SEPARATOR, 0, "");
+        ui::append_menu(hMenu, ui::MF_STRING, IDM_VERSION, strVersion);
+    }
+    ui::delete_menu(hMenu, ui::SC_SIZE, ui::MF_BYCOMMAND);
+    ui::delete_menu(hMenu, ui::SC_MAXIMIZE, ui::MF_BYCOMMAND);
+    if (m_pModule != nullptr) {
+        if (const auto bytes = m_pModule->data(platform::res::ResourceType::Icon, IDI_STATUS_WINDOW)) {
+            if (const auto icon = ui::Image::decode(*bytes)) ui::set_window_icon(m_hWnd, *icon);
+        }
+    }
+    const std::string strCaption =
+        m_template->caption + " : " + (m_strPrinterName.empty() ? m_strPortName : m_strPrinterName);
+    ui::set_window_text(m_hWnd, strCaption);
+    TraceWrite(scope, "Caption = %s\n", strCaption.c_str());
+}
+
 void CDetail::HandOver(Hwnd hOpen) {
     switch (m_iDialogType) {
     case VQR_DLGTYPE_POPUP:
@@ -309,8 +324,9 @@ bool CDetail::CreateLinkObjects() {
     m_pTwStatus = std::make_unique<CDetailTwStatus>(iKind, strName.c_str());
     m_pCmdChnl = std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0);
     m_pKtagRemainChnl = std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0);
-    m_pResetChnl = std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0);
-    if (!m_pTwStatus->HasName() || !m_pCmdChnl->HasName() || !m_pKtagRemainChnl->HasName() || !m_pResetChnl->HasName()) {
+    m_pResetCommand = std::make_unique<CResetCommand>(std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0), m_ProgressInfo,
+                                                      m_ProgressMeter, m_strPrinterName, m_strPortName);
+    if (!m_pTwStatus->HasName() || !m_pCmdChnl->HasName() || !m_pKtagRemainChnl->HasName() || !m_pResetCommand->HasName()) {
         return false;
     }
     m_pTwStatus->Initialize(m_strPrinterName.c_str(), m_strPortName.c_str(), m_strModelID.c_str(),
@@ -320,12 +336,11 @@ bool CDetail::CreateLinkObjects() {
 
 bool CDetail::StartThreads() {
     constexpr int iCommandBytes = sizeof(COMMAND_CHANNELS);
-    constexpr int iResetBytes = sizeof(RESET_CHANNELS);
     return m_pTwStatus->StartStatusThread(m_hWnd, nullptr, nullptr) == 1 &&
            m_pCmdChnl->StartBlockingThread(m_hWnd, COMMAND_CHANNELS, iCommandBytes, CMD_PERIOD_MS, nullptr, nullptr) == 1 &&
            m_pKtagRemainChnl->StartBlockingThread(m_hWnd, COMMAND_CHANNELS, iCommandBytes, CMD_PERIOD_MS, nullptr,
                                                   nullptr) == 1 &&
-           m_pResetChnl->StartBlockingThread(m_hWnd, RESET_CHANNELS, iResetBytes, CMD_PERIOD_MS, nullptr, nullptr) == 1;
+           m_pResetCommand->Start(m_hWnd, CMD_PERIOD_MS) == 1;
 }
 
 void CDetail::SetFirstForm() {
@@ -428,8 +443,8 @@ void CDetail::OnTimer(Uint nIDEvent) {
         m_hWaitTimer = 0;
         ui::post_message(m_hWnd, WM_PROGRESSIF_WAIT, 0, static_cast<LParam>(m_dwWaitJob));
         TraceWrite(scope, "Exit CDetail::OnTimer nIDEvent == m_hWaitTimer\n");
-    } else if (nIDEvent == IDT_RESET_RETRY) {
-        OnResetRetryTimer();
+    } else if (nIDEvent == CResetCommand::IDT_RESET_RETRY) {
+        if (!m_bEnding) m_pResetCommand->OnRetryTimer();
     } else if (nIDEvent == IDT_PROGRESS) {
         if (m_TimerFlag) {
             TraceWrite(scope, "Exit CDetail::OnTimer m_TimerFlag != 0\n");
@@ -514,15 +529,19 @@ void CDetail::EndProc() {
         m_pTwStatus.reset();
     }
     if (m_hWnd != 0) {
-        for (const Uint uTimer : {IDT_PROGRESS, IDT_WAIT, IDT_COMMERR, IDT_RESET_RETRY}) ui::kill_timer(m_hWnd, uTimer);
+        for (const Uint uTimer : {IDT_PROGRESS, IDT_WAIT, IDT_COMMERR}) ui::kill_timer(m_hWnd, uTimer);
     }
     m_hProgressTimer = m_hWaitTimer = m_hCommErrTimer = 0;
     m_pPrinterStatus.reset();
-    for (std::unique_ptr<CTwCmdChnl>* pChannel : {&m_pCmdChnl, &m_pKtagRemainChnl, &m_pResetChnl}) {
+    for (std::unique_ptr<CTwCmdChnl>* pChannel : {&m_pCmdChnl, &m_pKtagRemainChnl}) {
         if (!*pChannel) continue;
         (*pChannel)->EndBlockingThread(1);
         (*pChannel)->CloseChannel();
         pChannel->reset();
+    }
+    if (m_pResetCommand) {
+        m_pResetCommand->End();
+        m_pResetCommand.reset();
     }
     TraceWrite(scope, "Exit CDetail::EndProc\n");
 }

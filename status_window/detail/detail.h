@@ -6,7 +6,8 @@
 //
 // detail.cpp          opening, placement, message dispatch, timers, requests of a second instance, ending
 // detail_status.cpp   status building, the condition table, sound, ink-order and ink-monitor steps
-// detail_actions.cpp  buttons, reset command, channel replies, trouble-shooting, progress events
+// detail_actions.cpp  buttons, channel replies, trouble-shooting, progress events
+// The job reset and its retries are CResetCommand's (reset_command.cpp).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "progress/progress_meter.h"
 #include "progress/watch_dog.h"
 #include "status/status_info.h"
+#include "status_window/detail/reset_command.h"
 #include "status_window/detail/status_sound.h"
 #include "status_window/views/dialog_view.h"
 
@@ -84,7 +86,15 @@ public:
 
     // ---- detail.cpp ----
 private:
+    // DialogProc's two halves: the window layer's messages, and the window's own (from WM_USER on).
+    LResult OnWindowMessage(Uint uMsg, WParam wParam, LParam lParam);
+    LResult OnOwnMessage(Uint uMsg, WParam wParam, LParam lParam);
     bool OnInitDialog();
+    // Registers the window as the printer's status window; false when one is open already, which
+    // is handed the request (or, when that cannot be, the user is told).
+    bool RegisterWindow(const TraceScope& scope);
+    // The system menu, icon and caption.
+    void SetUpFrame(const TraceScope& scope);
     void PlaceWindow();
     void ReadPollingPeriods();
     void StartGracePeriod();
@@ -133,6 +143,7 @@ private:
     void OnMainButton();
     void OnSubButton();
     void CancelCurrentJob();
+    // The reset as CResetCommand::Send, on the current status; 0 without a reset channel.
     int SendResetCommand(bool bForced);
     void OnTwSendRev(WParam wParam, LParam lParam);
     void CancelPrintingData();
@@ -164,12 +175,12 @@ private:
     std::unique_ptr<CDetailTwStatus> m_pTwStatus;
     std::unique_ptr<CTwCmdChnl> m_pCmdChnl;
     std::unique_ptr<CTwCmdChnl> m_pKtagRemainChnl;
-    std::unique_ptr<CTwCmdChnl> m_pResetChnl;
-    int m_iResetCount = 0;
 
     CProgressMeter m_ProgressMeter;
     CProgressInfo m_ProgressInfo;
     std::uint32_t m_dwLastJobId = 0;  // the job the progress info remembers
+    // Refers to the meter and the progress info, so it is destroyed before them.
+    std::unique_ptr<CResetCommand> m_pResetCommand;
     CWatchDog m_WatchDog;
     std::unique_ptr<CStatusSound> m_pSound;
     CDialogView m_DialogView;
@@ -199,9 +210,6 @@ private:
     Uint m_hProgressTimer = 0;
 
     // ---- job actions (detail_actions.cpp) ----
-    // Sends the reset again after a busy or not-ready reply (OnTimer hands it IDT_RESET_RETRY).
-    static constexpr Uint IDT_RESET_RETRY = 12;
-    void OnResetRetryTimer();
     // Disables the buttons and queues a request on the command channel.
     void RequestCommand(void (CTwCmdChnl::*pfnRequest)());
     // The utility module's entry point for trouble-shooting kinds 3 to 6.

@@ -1,5 +1,5 @@
-// CDetail's job actions: the buttons, the reset command and the command channels' replies, the
-// trouble-shooting, support and help actions, and the progress meter's events.
+// CDetail's job actions: the buttons and the command channels' replies, the trouble-shooting,
+// support and help actions, and the progress meter's events.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -22,7 +22,6 @@
 #include "status/utility_module.h"
 #include "status_window/detail/command_replies.h"
 #include "status_window/detail/detail.h"
-#include "status_window/detail/job_checks.h"
 #include "status_window/detail/trouble_shoot_dlg.h"
 
 namespace vqr {
@@ -47,7 +46,6 @@ constexpr int SUPPORT_KIND_ASK = 2;
 // The reason the progress meter passes on when the window cancels a job.
 constexpr std::uint32_t JOB_CANCEL_REASON = 0x10000;
 
-constexpr std::uint16_t CHANNEL_MODE_NETWORK = 0x8000;
 constexpr const char* SERVICE_MESSAGE_CAPTION = "Service Call Error!";
 
 struct BUTTONNAMEROW {
@@ -239,62 +237,7 @@ void CDetail::CancelCurrentJob() {
 }
 
 int CDetail::SendResetCommand(bool bForced) {
-    TraceScope scope("CDetail::SendResetCommand");
-    if (!m_pResetChnl || !m_pResetChnl->IsOpen()) return 0;
-
-    std::uint32_t dwJob = 0;
-    HOSTJOBINFO host;
-    bool bHost = false;
-    PROGRESS_DATA data{};
-    if (m_ProgressInfo.GetProgressData(&data, true) != 0) {
-        dwJob = data.dwJobId;
-        bHost = ReadHostJobInfo(data.byHostInfo, data.wHostInfoTail, data.bHostInfoRead, host);
-    } else {
-        TraceWrite(scope, "JobInfo from ProgressIFTask\n");
-        dwJob = m_ProgressMeter.GetCurrentJob();
-        PM_HOSTINFO info{};
-        m_ProgressMeter.GetJobHostInfo(&info);
-        bHost = ReadHostJobInfo(info.byHostInfo, info.wHostInfoTail, info.bHostInfoRead, host);
-    }
-    TraceWrite(scope, "Current Job ID : 0x%08X\n", dwJob);
-    TraceWrite(scope, "Host infomation m1 = %#x\n", host.m1);
-    TraceWrite(scope, "Host infomation Length = %#x\n", host.byLength);
-    TraceDump(scope, host.Name, host.byLength, "Binary_Data:");
-    if (!bHost) {
-        TraceWrite(scope, "HostInfo is invalid\n");
-        return 0;
-    }
-
-    if (!bForced) {
-        StatusBuff reply{};
-        std::uint32_t dwStatusJob = 0;
-        if (!m_pPrinterStatus || m_pPrinterStatus->GetStatusBuff(&reply) == 0 ||
-            m_pPrinterStatus->GetStatusJobID(&dwStatusJob) == 0)
-            return 0;
-        TraceWrite(scope, "Status Job ID : 0x%08X\n", dwStatusJob);
-        ResetConnection connection = ResetConnection::Local;
-        if (static_cast<std::uint16_t>(m_pResetChnl->GetSelectedMode()) & CHANNEL_MODE_NETWORK)
-            connection = m_pResetChnl->GetSelectedChannel() == TW_CHANNEL_NETWORK ? ResetConnection::Network : ResetConnection::Share;
-        const bool bEMFSpool = connection == ResetConnection::Share &&
-                               CPrinterStatus::IsEMFSpool(dwJob, m_strPrinterName, m_strPortName) != 0;
-        if (!CheckResetJob(scope, connection, bEMFSpool, host, dwJob, reply)) return 0;
-    }
-
-    TraceWrite(scope, "Send command !!\n");
-    if (m_pResetChnl->ResetPrinterRJ(dwJob, host.m1, host.Name, host.byLength) < 0) {
-        TraceWrite(scope, "rj command cannot be made\n");
-        return 0;
-    }
-    ++m_iResetCount;
-    return 1;
-}
-
-void CDetail::OnResetRetryTimer() {
-    TraceScope scope("CDetail::OnResetRetryTimer");
-    ui::kill_timer(m_hWnd, IDT_RESET_RETRY);
-    if (m_bEnding) return;
-    TraceWrite(scope, "Reset retry : %d\n", m_iResetCount);
-    SendResetCommand(true);
+    return m_pResetCommand ? m_pResetCommand->Send(bForced, m_pPrinterStatus.get()) : 0;
 }
 
 void CDetail::OnTwSendRev(WParam wParam, LParam lParam) {
@@ -309,9 +252,9 @@ void CDetail::OnTwSendRev(WParam wParam, LParam lParam) {
     } else if (m_pKtagRemainChnl && hChannel == m_pKtagRemainChnl->GetHandle()) {
         TraceWrite(scope, "KtagRemainChannelHandle : %d\n", hChannel);
         pChannel = m_pKtagRemainChnl.get();
-    } else if (m_pResetChnl && hChannel == m_pResetChnl->GetHandle()) {
+    } else if (m_pResetCommand && hChannel == m_pResetCommand->GetHandle()) {
         TraceWrite(scope, "ResetCommandChannelHandle : %d\n", hChannel);
-        pChannel = m_pResetChnl.get();
+        pChannel = &m_pResetCommand->GetChannel();
     } else {
         return;
     }
@@ -330,24 +273,8 @@ void CDetail::OnTwSendRev(WParam wParam, LParam lParam) {
             const KTAGREMAIN remain = ParseKtagRemain(pReply, strReply.size());
             m_DialogView.ChangeTankKtagRemain(remain.iBlack, remain.iColour);
         }
-    } else if (m_pResetChnl->GetPrintServerType() != PRINT_SERVER_YES || iResult <= 0) {
-        m_iResetCount = 0;
     } else {
-        switch (ClassifyResetReply(pReply, strReply.size())) {
-        case ResetReply::Ok:
-            m_iResetCount = 0;
-            break;
-        case ResetReply::Retry:
-            if (m_iResetCount < RESET_MAX_ATTEMPTS) {
-                ui::set_timer(m_hWnd, IDT_RESET_RETRY, RESET_RETRY_MS);
-            } else {
-                TraceWrite(scope, "Reset given up after %d attempts\n", m_iResetCount);
-                m_iResetCount = 0;
-            }
-            break;
-        case ResetReply::Other:
-            break;
-        }
+        m_pResetCommand->OnReply(scope, iResult, pReply, strReply.size());
     }
 }
 

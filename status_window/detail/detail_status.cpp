@@ -121,10 +121,7 @@ int CDetail::CommErrorStatus() {
 }
 
 std::uint32_t CDetail::GetPrintServerFlag() const {
-    return m_pResetChnl != nullptr && m_pResetChnl->GetSelectedChannel() == TW_CHANNEL_NETWORK &&
-                   m_pResetChnl->GetPrintServerType() == PRINT_SERVER_YES
-               ? 1
-               : 0;
+    return m_pResetCommand != nullptr && m_pResetCommand->IsBehindPrintServer() ? 1 : 0;
 }
 
 int CDetail::GetStatus(int iResult) {

@@ -62,7 +62,8 @@ bool TakeCurrentLevel(INKMETERINFO& info, const int* pBlock) {
     return true;
 }
 
-bool Apply(INKMETERINFO& info, int iCommand, const int* pBlock) {
+// Commands 0-4 and 19: the one-ink meter.
+bool ApplyOneInk(INKMETERINFO& info, int iCommand, const int* pBlock) {
     switch (iCommand) {
     case 0:
         TakeCountAndColour(info, pBlock);
@@ -79,6 +80,19 @@ bool Apply(INKMETERINFO& info, int iCommand, const int* pBlock) {
         return true;
     case 4:
         return true;
+    case 19:
+        *info.Slot(1) = pBlock[1];
+        info.aErrMark[0] = pBlock[INKBLOCK_MARK1];
+        info.aErrMark[1] = pBlock[INKBLOCK_MARK2];
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Commands 5-8 and 20: the meters of an ink group.
+bool ApplyGroup(INKMETERINFO& info, int iCommand, const int* pBlock) {
+    switch (iCommand) {
     case 5:
         TakeCountAndColour(info, pBlock);
         FillLevels(info, 6, LEVEL_EMPTY);
@@ -96,6 +110,19 @@ bool Apply(INKMETERINFO& info, int iCommand, const int* pBlock) {
     case 8:
         FillLevels(info, CopyCount(info), LEVEL_EMPTY);
         return true;
+    case 20:
+        CopyLevels(info, pBlock, INKMETER_SLOTS);
+        info.aErrMark[0] = pBlock[INKBLOCK_MARK1];
+        info.aErrMark[1] = pBlock[INKBLOCK_MARK2];
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Commands 9-12: one ink of several, the count naming its slot.
+bool ApplySingle(INKMETERINFO& info, int iCommand, const int* pBlock) {
+    switch (iCommand) {
     case 9:
         // The count names the slot this meter shows.
         if (info.Slot(pBlock[INKBLOCK_COUNT]) == nullptr) return false;
@@ -113,6 +140,14 @@ bool Apply(INKMETERINFO& info, int iCommand, const int* pBlock) {
         if (info.Slot(info.nInkCount) == nullptr) return false;
         *info.Slot(info.nInkCount) = LEVEL_EMPTY;
         return true;
+    default:
+        return false;
+    }
+}
+
+// Commands 13-18 and 21-25: the tank and the isometric tank, with their marks.
+bool ApplyTank(INKMETERINFO& info, int iCommand, const int* pBlock) {
+    switch (iCommand) {
     case 13:
     case 21:
         if (info.Slot(pBlock[INKBLOCK_CURRENT]) == nullptr) return false;
@@ -144,19 +179,17 @@ bool Apply(INKMETERINFO& info, int iCommand, const int* pBlock) {
         info.aErrMark[0] = pBlock[INKBLOCK_MARK1];
         info.aErrMark[1] = pBlock[INKBLOCK_MARK2];
         return true;
-    case 19:
-        *info.Slot(1) = pBlock[1];
-        info.aErrMark[0] = pBlock[INKBLOCK_MARK1];
-        info.aErrMark[1] = pBlock[INKBLOCK_MARK2];
-        return true;
-    case 20:
-        CopyLevels(info, pBlock, INKMETER_SLOTS);
-        info.aErrMark[0] = pBlock[INKBLOCK_MARK1];
-        info.aErrMark[1] = pBlock[INKBLOCK_MARK2];
-        return true;
     case 24:
         info.iCurrent = 1;
         return true;
+    default:
+        return false;
+    }
+}
+
+// Commands 26 and 27: how the meter is drawn.
+bool ApplyLook(INKMETERINFO& info, int iCommand, const int* pBlock) {
+    switch (iCommand) {
     case 26:
         info.bOwnArea = 1;
         info.iColourIndex = pBlock[INKBLOCK_COUNT];
@@ -167,6 +200,24 @@ bool Apply(INKMETERINFO& info, int iCommand, const int* pBlock) {
     default:
         return false;
     }
+}
+
+// The command groups, searched in order.
+struct CommandGroupRow {
+    int iFirst;
+    int iLast;
+    bool (*pfnApply)(INKMETERINFO& info, int iCommand, const int* pBlock);
+};
+constexpr CommandGroupRow kCommandGroups[] = {
+    {0, 4, ApplyOneInk}, {5, 8, ApplyGroup}, {9, 12, ApplySingle}, {13, 18, ApplyTank},
+    {19, 19, ApplyOneInk}, {20, 20, ApplyGroup}, {21, 25, ApplyTank}, {26, 27, ApplyLook},
+};
+
+bool Apply(INKMETERINFO& info, int iCommand, const int* pBlock) {
+    for (const CommandGroupRow& row : kCommandGroups) {
+        if (iCommand >= row.iFirst && iCommand <= row.iLast) return row.pfnApply(info, iCommand, pBlock);
+    }
+    return false;
 }
 
 }  // namespace

@@ -84,6 +84,57 @@ int KeyStep(ui::WParam vk) {
     return 0;
 }
 
+// The x of a mouse message.
+int MouseX(ui::LParam lParam) { return static_cast<std::int16_t>(ui::loword(static_cast<std::uintptr_t>(lParam))); }
+
+// An arrow key steps at once and, held, again at the repeat period.
+void OnKeyDown(ui::Hwnd hWnd, TRACKBARINFO& info, ui::WParam vk) {
+    const int iStep = KeyStep(vk);
+    if (iStep == 0 || !info.bEnable) return;
+    StepAndNotify(hWnd, info, iStep);
+    if (info.iHeldStep != iStep) {
+        info.iHeldStep = iStep;
+        ui::set_timer(hWnd, TRACKBAR_TIMER_ID, static_cast<ui::Uint>(info.iRepeatMs));
+    }
+}
+
+// On the thumb a drag starts; beside it the thumb moves a page towards the click, never past it.
+void OnButtonDown(ui::Hwnd hWnd, TRACKBARINFO& info, ui::LParam lParam) {
+    if (!info.bEnable) return;
+    ui::set_focus(hWnd);
+    const int cx = Width(hWnd);
+    const int x = MouseX(lParam);
+    const int thumb = TrackBarThumbX(info, info.iPos, cx);
+    if (std::abs(x - thumb) <= info.iThumbWidth / 2) {
+        info.bDragging = true;
+        ui::set_capture(hWnd);
+        return;
+    }
+    const int target = TrackBarPosAt(info, x, cx);
+    const int delta = std::clamp(target - info.iPos, -info.iPageSize, info.iPageSize);
+    if (StepTrackBar(info, delta)) {
+        ui::invalidate_window(hWnd);
+        Notify(hWnd, delta > 0 ? TB_PAGEUP : TB_PAGEDOWN, info.iPos);
+    }
+}
+
+void OnMouseMove(ui::Hwnd hWnd, TRACKBARINFO& info, ui::LParam lParam) {
+    if (!info.bDragging) return;
+    const int iPos = TrackBarPosAt(info, MouseX(lParam), Width(hWnd));
+    if (iPos != info.iPos) {
+        info.iPos = iPos;
+        ui::invalidate_window(hWnd);
+        Notify(hWnd, TB_THUMBTRACK, iPos);
+    }
+}
+
+void OnButtonUp(ui::Hwnd hWnd, TRACKBARINFO& info) {
+    if (!info.bDragging) return;
+    info.bDragging = false;
+    ui::release_capture();
+    Notify(hWnd, TB_ENDTRACK, info.iPos);
+}
+
 }  // namespace
 
 int ApplyTrackBarCommand(TRACKBARINFO& info, int iCommand, ui::LParam lParam) {
@@ -158,7 +209,6 @@ ui::LResult TrackBarProc(ui::Hwnd hWnd, ui::Uint uMsg, ui::WParam wParam, ui::LP
     }
     if (pInfo == nullptr) return 0;
     TRACKBARINFO& info = *pInfo;
-    const auto x_of = [](ui::LParam l) { return static_cast<std::int16_t>(ui::loword(static_cast<std::uintptr_t>(l))); };
     switch (uMsg) {
     case ui::WM_DESTROY:
         if (ui::get_capture() == hWnd) ui::release_capture();
@@ -181,58 +231,23 @@ ui::LResult TrackBarProc(ui::Hwnd hWnd, ui::Uint uMsg, ui::WParam wParam, ui::LP
         if (rc) Paint(info, *reinterpret_cast<ui::Painter*>(wParam), rc->width(), rc->height());
         return 0;
     }
-    case ui::WM_KEYDOWN: {
-        const int iStep = KeyStep(wParam);
-        if (iStep == 0 || !info.bEnable) return 0;
-        StepAndNotify(hWnd, info, iStep);
-        if (info.iHeldStep != iStep) {
-            info.iHeldStep = iStep;
-            ui::set_timer(hWnd, TRACKBAR_TIMER_ID, static_cast<ui::Uint>(info.iRepeatMs));
-        }
+    case ui::WM_KEYDOWN:
+        OnKeyDown(hWnd, info, wParam);
         return 0;
-    }
     case ui::WM_KEYUP:
         if (KeyStep(wParam) != 0) StopRepeat(hWnd, info);
         return 0;
     case ui::WM_TIMER:
         if (wParam == TRACKBAR_TIMER_ID && info.iHeldStep != 0) StepAndNotify(hWnd, info, info.iHeldStep);
         return 0;
-    case ui::WM_LBUTTONDOWN: {
-        if (!info.bEnable) return 0;
-        ui::set_focus(hWnd);
-        const int cx = Width(hWnd);
-        const int x = x_of(lParam);
-        const int thumb = TrackBarThumbX(info, info.iPos, cx);
-        if (std::abs(x - thumb) <= info.iThumbWidth / 2) {
-            info.bDragging = true;
-            ui::set_capture(hWnd);
-            return 0;
-        }
-        // Beside the thumb: a page towards the click, never past it.
-        const int target = TrackBarPosAt(info, x, cx);
-        const int delta = std::clamp(target - info.iPos, -info.iPageSize, info.iPageSize);
-        if (StepTrackBar(info, delta)) {
-            ui::invalidate_window(hWnd);
-            Notify(hWnd, delta > 0 ? TB_PAGEUP : TB_PAGEDOWN, info.iPos);
-        }
+    case ui::WM_LBUTTONDOWN:
+        OnButtonDown(hWnd, info, lParam);
         return 0;
-    }
     case ui::WM_MOUSEMOVE:
-        if (info.bDragging) {
-            const int iPos = TrackBarPosAt(info, x_of(lParam), Width(hWnd));
-            if (iPos != info.iPos) {
-                info.iPos = iPos;
-                ui::invalidate_window(hWnd);
-                Notify(hWnd, TB_THUMBTRACK, iPos);
-            }
-        }
+        OnMouseMove(hWnd, info, lParam);
         return 0;
     case ui::WM_LBUTTONUP:
-        if (info.bDragging) {
-            info.bDragging = false;
-            ui::release_capture();
-            Notify(hWnd, TB_ENDTRACK, info.iPos);
-        }
+        OnButtonUp(hWnd, info);
         return 0;
     case ui::WM_USER: {
         const int iResult = ApplyTrackBarCommand(info, static_cast<int>(wParam), lParam);
