@@ -185,13 +185,13 @@ LResult CDetail::OnOwnMessage(Uint uMsg, WParam wParam, LParam lParam) {
         OnProgressWait(wParam, lParam);
         return 1;
     case WM_RESULT_TWDEVICEID:
-        OnStatusResult(2, static_cast<int>(wParam));
+        OnStatusResult(CALL_REASON_DEVICE_ID, static_cast<int>(wParam));
         return 1;
     case WM_RESULT_TWSTCHANNEL:
-        OnStatusResult(3, static_cast<int>(wParam));
+        OnStatusResult(CALL_REASON_CHANNEL, static_cast<int>(wParam));
         return 1;
     case WM_RESULT_TWSTATUS:
-        if (!m_bTroubleShoot) OnStatusResult(4, static_cast<int>(wParam));
+        if (!m_bTroubleShoot) OnStatusResult(CALL_REASON_STATUS, static_cast<int>(wParam));
         return 1;
     case WM_USERUPDATE:
         UpdateStatus(static_cast<int>(wParam), static_cast<int>(lParam));
@@ -214,7 +214,7 @@ bool CDetail::OnInitDialog() {
     m_WatchDog.SetPeriodSecond(WATCHDOG_PERIOD_SECONDS);
     const Hwnd hWnd = m_hWnd;
     m_WatchDog.Wakeup(m_strPrinterName.empty() ? m_strPortName : m_strPrinterName,
-                      [hWnd] { ui::post_message(hWnd, WM_USERUPDATE, 1, 0); });
+                      [hWnd] { ui::post_message(hWnd, WM_USERUPDATE, CALL_REASON_WATCHDOG, 0); });
 
     m_pSound = std::make_unique<CStatusSound>(m_strDriverName, m_strModelID, m_strPrinterName, m_pModule);
     if (!m_pSound->HasModule()) m_pSound.reset();
@@ -492,7 +492,7 @@ void CDetail::OnStatusResult(int iCallReason, int iResult) {
         return;
     }
     m_iLastStatusResult = iResult;
-    if (iCallReason != 4 && iResult == -1) ShowLinkWarnings();
+    if (iCallReason != CALL_REASON_STATUS && iResult == -1) ShowLinkWarnings();
     UpdateStatus(iCallReason, iResult);
 }
 

@@ -37,6 +37,13 @@ enum : Uint {
     WM_WAITDLG_ERROR = platform::ui::WM_USER + 71,      // 1095: sent to the wait dialog on an error status
 };
 
+// Why the status is updated (the call reason of UpdateStatus): the watchdog's request after the
+// status results stalled, or a result of the status thread (device id, channel, status reply).
+inline constexpr int CALL_REASON_WATCHDOG = 1;
+inline constexpr int CALL_REASON_DEVICE_ID = 2;
+inline constexpr int CALL_REASON_CHANNEL = 3;
+inline constexpr int CALL_REASON_STATUS = 4;
+
 // Timers of the window.
 inline constexpr Uint IDT_PROGRESS = 9;
 inline constexpr Uint IDT_WAIT = 10;

@@ -167,11 +167,11 @@ int CDetail::GetStatus(int iResult) {
 
 void CDetail::StatusProc(int iCallReason, int iResult) {
     TraceScope scope("CDetail::StatusProc");
-    if (iCallReason == 4) {
+    if (iCallReason == CALL_REASON_STATUS) {
         GetStatus(iResult);
         return;
     }
-    if (iCallReason == 1) {
+    if (iCallReason == CALL_REASON_WATCHDOG) {
         iResult = m_iLastStatusResult;
         if (iResult == 0) {
             TraceWrite(scope, "CDetail::StatusProc : status is searching\n");
@@ -208,7 +208,7 @@ void CDetail::UpdateStatus(int iCallReason, int iResult) {
         return;
     }
     TraceWrite(scope, "CDetail::UpdateStatus : close dialog\n");
-    if (iCallReason != 1) EndWithCancel();
+    if (iCallReason != CALL_REASON_WATCHDOG) EndWithCancel();
 }
 
 int CDetail::CheckDialogCondition(const CPrinterStatus* pStatus, CProgressInfo& progressInfo) {

@@ -11,7 +11,8 @@ constexpr int LEVEL_EMPTY = 0;
 constexpr int LEVEL_LOW = 5;
 
 // Commands that leave the slots as they are rather than limiting them to 0-100.
-constexpr int kUnlimitedCommands[] = {2, 3, 8, 12, 16, 17, 24, 26, 27, -1};
+constexpr int kUnlimitedCommands[] = {IMC_ONE_WARNING, IMC_ONE_ERROR, IMC_GROUP_ERROR, IMC_SINGLE_ERROR, IMC_TANK_ERROR,
+                                      IMC_TANK_CLEAR_MARK, IMC_ISO_ERROR, IMC_OWN_COLOUR, IMC_OPAQUE, -1};
 
 // Style ranges and their kind, searched in order; a pair/set/group row is refined by the count.
 struct StyleRow {
@@ -20,8 +21,14 @@ struct StyleRow {
     InkStyleKind eKind;
 };
 constexpr StyleRow kStyleRows[] = {
-    {0, 3, INKKIND_ONE},    {19, 19, INKKIND_ONE},   {5, 8, INKKIND_GROUP},       {20, 20, INKKIND_GROUP},
-    {9, 12, INKKIND_SINGLE}, {13, 16, INKKIND_TANK},  {18, 18, INKKIND_TANK},      {21, 25, INKKIND_ISOMETRIC},
+    {IMC_ONE_INIT, IMC_ONE_ERROR, INKKIND_ONE},
+    {IMC_ONE_ERROR_MARKS, IMC_ONE_ERROR_MARKS, INKKIND_ONE},
+    {IMC_GROUP_INIT, IMC_GROUP_ERROR, INKKIND_GROUP},
+    {IMC_GROUP_ERROR_MARKS, IMC_GROUP_ERROR_MARKS, INKKIND_GROUP},
+    {IMC_SINGLE_INIT, IMC_SINGLE_ERROR, INKKIND_SINGLE},
+    {IMC_TANK_INIT, IMC_TANK_ERROR, INKKIND_TANK},
+    {IMC_TANK_ERROR_MARKS, IMC_TANK_ERROR_MARKS, INKKIND_TANK},
+    {IMC_ISO_INIT, IMC_ISO_ERROR_MARKS, INKKIND_ISOMETRIC},
     {-1, -1, INKKIND_NONE},
 };
 
@@ -49,8 +56,8 @@ void FillLevels(INKMETERINFO& info, int nSlots, int iLevel) {
 }
 
 bool NeedsBlock(int iCommand, const INKMETERINFO& info) {
-    static constexpr int kNoBlock[] = {2, 3, 4, 8, 12, 16, 17, 24, 27, -1};
-    if (iCommand == 7) return GetInkStyleKind(7, info.nInkCount) == INKKIND_PAIR;
+    static constexpr int kNoBlock[] = {IMC_ONE_WARNING, IMC_ONE_ERROR, IMC_ONE_REPAINT, IMC_GROUP_ERROR, IMC_SINGLE_ERROR, IMC_TANK_ERROR, IMC_TANK_CLEAR_MARK, IMC_ISO_ERROR, IMC_OPAQUE, -1};
+    if (iCommand == IMC_GROUP_WARNING) return GetInkStyleKind(IMC_GROUP_WARNING, info.nInkCount) == INKKIND_PAIR;
     return !InList(kNoBlock, iCommand);
 }
 
@@ -65,22 +72,22 @@ bool TakeCurrentLevel(INKMETERINFO& info, const int* pBlock) {
 // Commands 0-4 and 19: the one-ink meter.
 bool ApplyOneInk(INKMETERINFO& info, int iCommand, const int* pBlock) {
     switch (iCommand) {
-    case 0:
+    case IMC_ONE_INIT:
         TakeCountAndColour(info, pBlock);
         *info.Slot(1) = LEVEL_EMPTY;
         return true;
-    case 1:
+    case IMC_ONE_LEVEL:
         *info.Slot(1) = pBlock[1];
         return true;
-    case 2:
+    case IMC_ONE_WARNING:
         *info.Slot(1) = LEVEL_LOW;
         return true;
-    case 3:
+    case IMC_ONE_ERROR:
         *info.Slot(1) = LEVEL_EMPTY;
         return true;
-    case 4:
+    case IMC_ONE_REPAINT:
         return true;
-    case 19:
+    case IMC_ONE_ERROR_MARKS:
         *info.Slot(1) = pBlock[1];
         info.aErrMark[0] = pBlock[INKBLOCK_MARK1];
         info.aErrMark[1] = pBlock[INKBLOCK_MARK2];
@@ -93,24 +100,24 @@ bool ApplyOneInk(INKMETERINFO& info, int iCommand, const int* pBlock) {
 // Commands 5-8 and 20: the meters of an ink group.
 bool ApplyGroup(INKMETERINFO& info, int iCommand, const int* pBlock) {
     switch (iCommand) {
-    case 5:
+    case IMC_GROUP_INIT:
         TakeCountAndColour(info, pBlock);
         FillLevels(info, 6, LEVEL_EMPTY);
         return true;
-    case 6:
+    case IMC_GROUP_LEVELS:
         CopyLevels(info, pBlock, CopyCount(info));
         return true;
-    case 7:
+    case IMC_GROUP_WARNING:
         if (pBlock != nullptr) {
             CopyLevels(info, pBlock, CopyCount(info));
         } else {
             FillLevels(info, CopyCount(info), LEVEL_LOW);
         }
         return true;
-    case 8:
+    case IMC_GROUP_ERROR:
         FillLevels(info, CopyCount(info), LEVEL_EMPTY);
         return true;
-    case 20:
+    case IMC_GROUP_ERROR_MARKS:
         CopyLevels(info, pBlock, INKMETER_SLOTS);
         info.aErrMark[0] = pBlock[INKBLOCK_MARK1];
         info.aErrMark[1] = pBlock[INKBLOCK_MARK2];
@@ -123,20 +130,20 @@ bool ApplyGroup(INKMETERINFO& info, int iCommand, const int* pBlock) {
 // Commands 9-12: one ink of several, the count naming its slot.
 bool ApplySingle(INKMETERINFO& info, int iCommand, const int* pBlock) {
     switch (iCommand) {
-    case 9:
+    case IMC_SINGLE_INIT:
         // The count names the slot this meter shows.
         if (info.Slot(pBlock[INKBLOCK_COUNT]) == nullptr) return false;
         TakeCountAndColour(info, pBlock);
         info.iCurrent = info.nInkCount;
         *info.Slot(info.iCurrent) = LEVEL_EMPTY;
         return true;
-    case 10:
-    case 11:
+    case IMC_SINGLE_LEVEL:
+    case IMC_SINGLE_WARNING:
         if (info.Slot(pBlock[INKBLOCK_COUNT]) == nullptr) return false;
         info.nInkCount = info.iCurrent = pBlock[INKBLOCK_COUNT];
         *info.Slot(info.iCurrent) = pBlock[info.iCurrent];
         return true;
-    case 12:
+    case IMC_SINGLE_ERROR:
         if (info.Slot(info.nInkCount) == nullptr) return false;
         *info.Slot(info.nInkCount) = LEVEL_EMPTY;
         return true;
@@ -148,8 +155,8 @@ bool ApplySingle(INKMETERINFO& info, int iCommand, const int* pBlock) {
 // Commands 13-18 and 21-25: the tank and the isometric tank, with their marks.
 bool ApplyTank(INKMETERINFO& info, int iCommand, const int* pBlock) {
     switch (iCommand) {
-    case 13:
-    case 21:
+    case IMC_TANK_INIT:
+    case IMC_ISO_INIT:
         if (info.Slot(pBlock[INKBLOCK_CURRENT]) == nullptr) return false;
         TakeCountAndColour(info, pBlock);
         info.iCurrent = pBlock[INKBLOCK_CURRENT];
@@ -158,28 +165,28 @@ bool ApplyTank(INKMETERINFO& info, int iCommand, const int* pBlock) {
         info.iWarnMark = pBlock[INKBLOCK_MARK1];
         info.iClickCommand = pBlock[INKBLOCK_MARK2];
         return true;
-    case 14:
-    case 22:
+    case IMC_TANK_LEVEL:
+    case IMC_ISO_LEVEL:
         return TakeCurrentLevel(info, pBlock);
-    case 15:
-    case 23:
+    case IMC_TANK_WARNING:
+    case IMC_ISO_WARNING:
         if (!TakeCurrentLevel(info, pBlock)) return false;
         info.iWarnMark = pBlock[INKBLOCK_MARK1];
         return true;
-    case 16:
+    case IMC_TANK_ERROR:
         if (info.Slot(info.iCurrent) == nullptr) return false;
         *info.Slot(info.iCurrent) = LEVEL_EMPTY;
         return true;
-    case 17:
+    case IMC_TANK_CLEAR_MARK:
         info.iWarnMark = 0;
         return true;
-    case 18:
-    case 25:
+    case IMC_TANK_ERROR_MARKS:
+    case IMC_ISO_ERROR_MARKS:
         if (!TakeCurrentLevel(info, pBlock)) return false;
         info.aErrMark[0] = pBlock[INKBLOCK_MARK1];
         info.aErrMark[1] = pBlock[INKBLOCK_MARK2];
         return true;
-    case 24:
+    case IMC_ISO_ERROR:
         info.iCurrent = 1;
         return true;
     default:
@@ -190,11 +197,11 @@ bool ApplyTank(INKMETERINFO& info, int iCommand, const int* pBlock) {
 // Commands 26 and 27: how the meter is drawn.
 bool ApplyLook(INKMETERINFO& info, int iCommand, const int* pBlock) {
     switch (iCommand) {
-    case 26:
+    case IMC_OWN_COLOUR:
         info.bOwnArea = 1;
         info.iColourIndex = pBlock[INKBLOCK_COUNT];
         return true;
-    case 27:
+    case IMC_OPAQUE:
         info.bOpaque = 1;
         return true;
     default:
@@ -209,8 +216,8 @@ struct CommandGroupRow {
     bool (*pfnApply)(INKMETERINFO& info, int iCommand, const int* pBlock);
 };
 constexpr CommandGroupRow kCommandGroups[] = {
-    {0, 4, ApplyOneInk}, {5, 8, ApplyGroup}, {9, 12, ApplySingle}, {13, 18, ApplyTank},
-    {19, 19, ApplyOneInk}, {20, 20, ApplyGroup}, {21, 25, ApplyTank}, {26, 27, ApplyLook},
+    {IMC_ONE_INIT, IMC_ONE_REPAINT, ApplyOneInk}, {IMC_GROUP_INIT, IMC_GROUP_ERROR, ApplyGroup}, {IMC_SINGLE_INIT, IMC_SINGLE_ERROR, ApplySingle}, {IMC_TANK_INIT, IMC_TANK_ERROR_MARKS, ApplyTank},
+    {IMC_ONE_ERROR_MARKS, IMC_ONE_ERROR_MARKS, ApplyOneInk}, {IMC_GROUP_ERROR_MARKS, IMC_GROUP_ERROR_MARKS, ApplyGroup}, {IMC_ISO_INIT, IMC_ISO_ERROR_MARKS, ApplyTank}, {IMC_OWN_COLOUR, IMC_OPAQUE, ApplyLook},
 };
 
 bool Apply(INKMETERINFO& info, int iCommand, const int* pBlock) {
@@ -244,16 +251,18 @@ InkStyleKind GetInkStyleKind(int iStyle, int nInkCount) {
 }
 
 bool HasWarningMark(int iStyle) {
-    static constexpr int kStyles[] = {2, 7, 11, 15, 23, -1};
+    static constexpr int kStyles[] = {IMC_ONE_WARNING, IMC_GROUP_WARNING, IMC_SINGLE_WARNING, IMC_TANK_WARNING, IMC_ISO_WARNING, -1};
     return InList(kStyles, iStyle);
 }
 
 bool HasErrorMark(int iStyle) {
-    static constexpr int kStyles[] = {3, 8, 12, 16, 24, -1};
+    static constexpr int kStyles[] = {IMC_ONE_ERROR, IMC_GROUP_ERROR, IMC_SINGLE_ERROR, IMC_TANK_ERROR, IMC_ISO_ERROR, -1};
     return InList(kStyles, iStyle);
 }
 
-bool HasFurtherMark(int iStyle) { return (iStyle >= 18 && iStyle <= 20) || iStyle == 25; }
+bool HasFurtherMark(int iStyle) {
+    return (iStyle >= IMC_TANK_ERROR_MARKS && iStyle <= IMC_GROUP_ERROR_MARKS) || iStyle == IMC_ISO_ERROR_MARKS;
+}
 
 bool ApplyInkMeterCommand(INKMETERINFO& info, int iCommand, const int* pBlock) {
     if (iCommand < 0 || iCommand > INKMETER_LAST_STYLE) return false;

@@ -12,7 +12,7 @@ namespace vqr {
 
 inline constexpr int INKMETER_SLOTS = 12;
 inline constexpr int INKMETER_PALETTE = 64;
-inline constexpr int INKMETER_LAST_STYLE = 27;
+inline constexpr int INKMETER_LAST_STYLE = 27;  // IMC_OPAQUE
 inline constexpr platform::ui::ColorRef INKMETER_TRANSPARENT = 0x808000;
 
 // Indices of the data block.
@@ -24,6 +24,45 @@ enum : int {
     INKBLOCK_MARK1 = 67,
     INKBLOCK_MARK2 = 68,
     INKBLOCK_SIZE = 69,
+};
+
+// Commands of the meter (wParam of WM_USER). The last command taken is also the meter's style:
+// the kind of meter it draws and which marks it shows (warning, error, or the two error marks).
+enum : int {
+    // One ink.
+    IMC_ONE_INIT = 0,            // ink count and colour; the level cleared
+    IMC_ONE_LEVEL = 1,           // the level from the block
+    IMC_ONE_WARNING = 2,         // low level, warning mark
+    IMC_ONE_ERROR = 3,           // empty, error mark
+    IMC_ONE_REPAINT = 4,
+    // An ink group: five levels, six when the meter shows seven inks.
+    IMC_GROUP_INIT = 5,
+    IMC_GROUP_LEVELS = 6,
+    IMC_GROUP_WARNING = 7,       // the levels of a pair, low levels otherwise
+    IMC_GROUP_ERROR = 8,
+    // One ink of several, the block's count naming its slot.
+    IMC_SINGLE_INIT = 9,
+    IMC_SINGLE_LEVEL = 10,
+    IMC_SINGLE_WARNING = 11,
+    IMC_SINGLE_ERROR = 12,
+    // The tank.
+    IMC_TANK_INIT = 13,          // count, colour, current slot, full scale, warning mark, click command
+    IMC_TANK_LEVEL = 14,
+    IMC_TANK_WARNING = 15,       // level and warning mark
+    IMC_TANK_ERROR = 16,         // the current slot cleared
+    IMC_TANK_CLEAR_MARK = 17,    // the warning mark cleared
+    IMC_TANK_ERROR_MARKS = 18,   // level and the two error marks
+    IMC_ONE_ERROR_MARKS = 19,
+    IMC_GROUP_ERROR_MARKS = 20,
+    // The isometric tank: the tank's commands in the isometric style.
+    IMC_ISO_INIT = 21,
+    IMC_ISO_LEVEL = 22,
+    IMC_ISO_WARNING = 23,
+    IMC_ISO_ERROR = 24,          // current slot 1
+    IMC_ISO_ERROR_MARKS = 25,
+    // How the meter is drawn.
+    IMC_OWN_COLOUR = 26,         // repaint its own area; the colour index from the block's first value
+    IMC_OPAQUE = 27,
 };
 
 // Which drawing a style uses.

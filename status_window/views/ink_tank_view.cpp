@@ -14,17 +14,18 @@ namespace vqr {
 namespace ui = platform::ui;
 
 const INKTANKROW g_InkTankTable[INKTANK_METERS] = {
-    {390, 21, 22, 100, 359}, {391, 21, 22, 100, 360}, {392, 21, 22, 100, 361},
-    {393, 21, 22, 100, 362}, {394, 21, 22, 100, 363}, {395, 21, 22, 100, 364},
+    {390, IMC_ISO_INIT, IMC_ISO_LEVEL, 100, 359}, {391, IMC_ISO_INIT, IMC_ISO_LEVEL, 100, 360},
+    {392, IMC_ISO_INIT, IMC_ISO_LEVEL, 100, 361}, {393, IMC_ISO_INIT, IMC_ISO_LEVEL, 100, 362},
+    {394, IMC_ISO_INIT, IMC_ISO_LEVEL, 100, 363}, {395, IMC_ISO_INIT, IMC_ISO_LEVEL, 100, 364},
 };
 
 const INKCONDITIONROW g_InkConditionTable[] = {
-    {true, 0x2, 25, 1, 1},   // end state (0xFE)
-    {true, 0x4, 25, 1, 1},   // not available (0xFF)
-    {true, 0x1, 24, 0, 1},   // ink end
-    {true, 0x8, 25, 0, 1},   // cartridge state (0xFD)
-    {false, 0x2, 23, 0, 0},  // warning 0x30 + k
-    {false, 0x1, 23, 0, 0},  // warning 0x10 + k
+    {true, 0x2, IMC_ISO_ERROR_MARKS, 1, 1},   // end state (0xFE)
+    {true, 0x4, IMC_ISO_ERROR_MARKS, 1, 1},   // not available (0xFF)
+    {true, 0x1, IMC_ISO_ERROR, 0, 1},   // ink end
+    {true, 0x8, IMC_ISO_ERROR_MARKS, 0, 1},   // cartridge state (0xFD)
+    {false, 0x2, IMC_ISO_WARNING, 0, 0},  // warning 0x30 + k
+    {false, 0x1, IMC_ISO_WARNING, 0, 0},  // warning 0x10 + k
 };
 const int g_nInkConditionRows = static_cast<int>(std::size(g_InkConditionTable));
 
@@ -116,7 +117,7 @@ bool CInkTankView::IsItemEnabled(int iCtrlId) const {
 
 void CInkTankView::SendMeter(int k, int iCommand, int iLevel, int iMark1, int iMark2) const {
     std::array<int, INKBLOCK_SIZE> block{};
-    block[INKBLOCK_COUNT] = iCommand == 26 ? GetInkColorIndex(m_aInkId[static_cast<std::size_t>(k)]) : 1;
+    block[INKBLOCK_COUNT] = iCommand == IMC_OWN_COLOUR ? GetInkColorIndex(m_aInkId[static_cast<std::size_t>(k)]) : 1;
     block[1] = iLevel;
     block[INKBLOCK_COLOUR] = GetInkColorIndex(m_aInkId[static_cast<std::size_t>(k)]);
     block[INKBLOCK_CURRENT] = 1;
@@ -127,7 +128,7 @@ void CInkTankView::SendMeter(int k, int iCommand, int iLevel, int iMark1, int iM
 }
 
 void CInkTankView::ClearMeters() {
-    for (int k = 0; k < INKTANK_METERS; ++k) SendMeter(k, 25, 0, 0, 0);
+    for (int k = 0; k < INKTANK_METERS; ++k) SendMeter(k, IMC_ISO_ERROR_MARKS, 0, 0, 0);
 }
 
 void CInkTankView::ApplyConditions(std::uint32_t dwBits, bool bError) {
@@ -163,7 +164,7 @@ void CInkTankView::SetViewStatus(const CPrinterStatus* pStatus, const VIEWPROGRE
         m_bInkIdsKnown = true;
         for (int k = 0; k < m_nInks; ++k) {
             m_aInkId[static_cast<std::size_t>(k)] = buff.wInkId[k];
-            SendMeter(k, 26, 0, 0, 0);
+            SendMeter(k, IMC_OWN_COLOUR, 0, 0, 0);
             SendMeter(k, g_InkTankTable[k].iSetCommand, 0, 0, -1);
             ui::set_window_text(Item(g_InkTankTable[k].iLabelId), GetCartridgeName(m_pModule, buff, k));
         }

@@ -48,6 +48,10 @@ std::optional<simjobs::Job> sim_job(std::uint32_t id) {
 
 std::string text(const char16_t* units) { return platform::utf16_to_utf8(std::u16string(units)); }
 
+// The job stands at its first page until the meter's first pass acknowledges the internal bit, so
+// the meter has read the job's status before the job reaches a later wait however late it starts.
+constexpr const char* kFirstPageHold = "0x80000000@1";
+
 class ProgressMeterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -126,7 +130,7 @@ protected:
 };
 
 TEST_F(ProgressMeterTest, ModuleModeFollowsAJobWithItsWaitOfferedAndAcknowledged) {
-    const std::uint32_t job = spool_job(kPrinter, {"--pages", "3", "--page-ms", "400", "--wait", "0x80000004@2"});
+    const std::uint32_t job = spool_job(kPrinter, {"--pages", "3", "--page-ms", "400", "--wait", kFirstPageHold, "--wait", "0x80000004@2"});
     test::NoticeWindow window;
     CProgressMeter meter;
     start(meter, window, kWindowMask);
@@ -156,7 +160,7 @@ TEST_F(ProgressMeterTest, RemoteModeFollowsAJobThroughTheService) {
     ASSERT_EQ(s->set_printer_data(connection, {"EMFDespoolingSetting", spool::REG_DWORD, std::string("\x01\0\0\0", 4)}), 0);
 
     const std::uint32_t job = spool_job(
-        connection, {"--pages", "3", "--page-ms", "400", "--wait", "0x80000004@2", "--datatype", "NT EMF 1.008"});
+        connection, {"--pages", "3", "--page-ms", "400", "--wait", kFirstPageHold, "--wait", "0x80000004@2", "--datatype", "NT EMF 1.008"});
     test::NoticeWindow window;
     CProgressMeter meter;
     start(meter, window, kWindowMask, connection);
