@@ -43,6 +43,7 @@ enum class Op : std::uint8_t {
     system_menu = 13,
     system_command = 14,
     played_sounds = 15,
+    open_system_menu = 16,
 };
 
 automation::Kind kind_of(WindowKind k) {
@@ -124,6 +125,20 @@ bool system_command_local(Hwnd hwnd, int id) {
         }
     }
     return false;
+}
+
+// Shows the system menu once the UI thread next handles messages, where Alt+Space shows it: the
+// menu runs its own loop, which must not hold up the caller.
+bool open_system_menu_later(Hwnd hwnd) {
+    const QWidget* w = ui_widget(hwnd);
+    if (w == nullptr || !w->isWindow()) return false;
+    Core::get()->post_task([hwnd] {
+        if (const QWidget* widget = ui_widget(hwnd)) {
+            const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+            show_system_menu(hwnd, at.x(), at.y());
+        }
+    });
+    return true;
 }
 
 void write_strings(WireWriter& w, const std::vector<std::string>& items) {
@@ -256,6 +271,9 @@ std::string execute_automation(WireReader& r) {
     }
     case Op::played_sounds:
         write_strings(w, sound::play_requests());
+        break;
+    case Op::open_system_menu:
+        w.u8(open_system_menu_later(r.u32()));
         break;
     }
     return w.data();
@@ -406,6 +424,12 @@ std::vector<MenuItemInfo> system_menu(Hwnd hwnd) {
 bool system_command(Hwnd hwnd, int id) {
     WireWriter req = request(Op::system_command);
     req.u32(hwnd).u32(static_cast<std::uint32_t>(id));
+    return answered_true(route_to_window(hwnd, req));
+}
+
+bool open_system_menu(Hwnd hwnd) {
+    WireWriter req = request(Op::open_system_menu);
+    req.u32(hwnd);
     return answered_true(route_to_window(hwnd, req));
 }
 

@@ -85,6 +85,9 @@ bool save_menu_screenshot(std::uint32_t pid, const std::filesystem::path& png);
 // is missing or greyed.
 std::vector<MenuItemInfo> system_menu(Hwnd hwnd);
 bool system_command(Hwnd hwnd, int id);
+// Opens the window's system menu as Alt+Space does; shown_menu then reads it. False when the
+// handle is not a top-level window.
+bool open_system_menu(Hwnd hwnd);
 
 // The sounds process `pid` asked to play (platform/sound labels), oldest first, whether or not a
 // device made them audible; empty when it asked for none or cannot be reached.

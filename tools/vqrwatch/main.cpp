@@ -19,6 +19,7 @@
 #include "platform/core/format.h"
 #include "platform/ui/automation.h"
 #include "resources/include/window_ids.h"
+#include "tools/vqrwatch/window_form.h"
 
 namespace {
 
@@ -79,18 +80,6 @@ std::optional<Options> parse_options(int argc, char** argv) {
     return o;
 }
 
-// The forms of the status window, told apart by the controls their panels show; searched in
-// order, the first row whose control is visible names the form.
-struct FormSignature {
-    const char* name;
-    int iShownCtrlId;
-};
-constexpr FormSignature kForms[] = {
-    {"progress", IDC_PROGRESS_BAR},
-    {"detail", IDC_STATUS_HEADER},
-    {"popup", IDC_STATUS_TEXT},
-};
-
 struct WindowState {
     std::string form;
     std::string status;
@@ -123,17 +112,7 @@ WindowState read_state(const automation::WindowInfo& window) {
         }
         return nullptr;
     };
-    s.form = "hidden";
-    if (window.visible) {
-        s.form = "other";
-        for (const FormSignature& f : kForms) {
-            const auto* c = find(f.iShownCtrlId);
-            if (c != nullptr && c->visible) {
-                s.form = f.name;
-                break;
-            }
-        }
-    }
+    s.form = vqr::tools::vqrwatch::window_form(window, controls);
     if (const auto* c = find(IDC_STATUS_TEXT)) s.status = one_line(c->text);
     if (const auto* c = find(IDC_STATUS_MESSAGE)) s.message = one_line(c->text);
     if (s.form == "progress") {

@@ -221,5 +221,23 @@ TEST(UiMenu, TheSystemMenuCarriesExtraItemsAndGreyedCloseRefusesToClose) {
     EXPECT_EQ(ui::get_menu_item_count(sys), -1) << "the system menu goes with its window";
 }
 
+TEST(UiMenu, AutomationOpensTheSystemMenuWhoseChoiceArrivesAsASystemCommand) {
+    MenuOwner owner;
+    ASSERT_TRUE(ui::append_menu(ui::get_system_menu(owner.hwnd, false), ui::MF_STRING, 912, "&Version information..."));
+    bool opened = false;
+    std::vector<am::MenuItemInfo> items;
+    std::thread driver([&] {
+        opened = am::open_system_menu(owner.hwnd);
+        items = wait_for_menu();
+        am::choose_menu_item(kSelf, 912);
+    });
+    ASSERT_TRUE(pump_until([&] { return !owner.syscommands.empty(); }, kWaitMs));
+    driver.join();
+    EXPECT_TRUE(opened);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back().id, 912);
+    EXPECT_EQ(owner.syscommands, std::vector<ui::WParam>{912});
+}
+
 }  // namespace
 }  // namespace vqr::test

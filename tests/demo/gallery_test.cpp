@@ -1,0 +1,54 @@
+// scripts/demo --gallery run headless with the programs of this build: every window is saved as a
+// picture that shows something, and the German status window is not the English one.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/core/file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_env.h"
+
+namespace vqr::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A blank or half-drawn window shows a handful of colours; every window here shows text and pictures.
+constexpr std::size_t kFewestColours = 16;
+
+std::size_t colours(const QImage& image) {
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y));
+    }
+    return seen.size();
+}
+
+TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
+    const fs::path shots = test_root() / "gallery";
+    const auto r =
+        run_program(source_dir() / "scripts/demo", {"--bin", bin_dir().string(), "--gallery", shots.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+    for (const char* name :
+         {"status-detail", "status-popup", "status-progress", "status-detail-de", "status-popup-de",
+          "status-progress-de", "status-menu", "version", "trouble-viewer", "print-queue", "document-properties"}) {
+        const fs::path png = shots / (std::string(name) + ".png");
+        const QImage image(QString::fromStdString(png.string()));
+        ASSERT_FALSE(image.isNull()) << png;
+        EXPECT_GE(image.width(), 150) << name;
+        EXPECT_GE(image.height(), 80) << name;
+        EXPECT_GE(colours(image), kFewestColours) << name;
+    }
+    for (const std::string form : {"status-detail", "status-popup", "status-progress"}) {
+        EXPECT_NE(platform::read_file(shots / (form + ".png")), platform::read_file(shots / (form + "-de.png")))
+            << form;
+    }
+}
+
+}  // namespace
+}  // namespace vqr::test

@@ -1,0 +1,341 @@
+// One shot: the printer's state and the window language are set in the root, the product opens the
+// window in a process of its own, and automation drives, reads and saves it from here.
+#include "tools/vqrgallery/gallery.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "foundation/config/driver_files.h"
+#include "foundation/config/reg_paths.h"
+#include "foundation/config/registry_key.h"
+#include "foundation/profile/install_profile.h"
+#include "platform/core/file.h"
+#include "platform/core/format.h"
+#include "platform/process/command_line.h"
+#include "platform/process/process.h"
+#include "platform/profile/profile.h"
+#include "platform/spooler/spooler.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/menu.h"
+#include "resources/include/ui_ids.h"
+#include "resources/include/window_ids.h"
+#include "sim/printer/scenario.h"
+#include "sim/printer/state_store.h"
+#include "tools/vqrwatch/window_form.h"
+
+namespace vqr::tools::vqrgallery {
+namespace {
+
+namespace fs = std::filesystem;
+namespace automation = platform::ui::automation;
+using platform::ui::Hwnd;
+using Clock = std::chrono::steady_clock;
+
+// How long a window gets to come up as expected, and its process to end once it is closed.
+constexpr auto kOpenTimeout = std::chrono::seconds(30);
+constexpr auto kCloseTimeout = std::chrono::seconds(30);
+// What is shot must look the same this long first, so pictures and meters are drawn.
+constexpr auto kSettle = std::chrono::milliseconds(700);
+constexpr auto kPoll = std::chrono::milliseconds(100);
+// Jobs stay on their first page for as long as a shot takes.
+constexpr const char* kPageMs = "60000";
+constexpr const char* kDocument = "Holiday photos";
+
+void report(const Shot& shot, const std::string& what) {
+    std::fprintf(stderr, "vqrgallery: %s: %s\n", shot.name, what.c_str());
+}
+
+// Polls `look` until it answers the same non-empty description for kSettle; false after the
+// time-out.
+bool settles(const std::function<std::string()>& look) {
+    const auto deadline = Clock::now() + kOpenTimeout;
+    std::string last;
+    auto since = Clock::now();
+    while (Clock::now() < deadline) {
+        const std::string now = look();
+        if (now.empty() || now != last) {
+            last = now;
+            since = Clock::now();
+        } else if (Clock::now() - since >= kSettle) {
+            return true;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    return false;
+}
+
+// What a window shows, as far as automation reads it; empty while it is hidden.
+std::string describe(const automation::WindowInfo& window, const std::vector<automation::ControlInfo>& controls) {
+    if (!window.visible) return {};
+    std::string text = window.caption;
+    for (const automation::ControlInfo& c : controls) {
+        text += platform::format("\n%d %d%d%u %s", c.id, c.visible, c.enabled, c.checked, c.text.c_str());
+    }
+    return text;
+}
+
+std::optional<platform::Process> start(const std::vector<std::string>& args) {
+    const std::optional<std::string> line = platform::quote_command_line(args);
+    return line ? platform::Process::start(*line) : std::nullopt;
+}
+
+// Runs a program of this build to its end; true when it succeeded.
+bool run(const std::vector<std::string>& args) {
+    std::optional<platform::Process> process = start(args);
+    return process && process->wait(static_cast<std::uint32_t>(std::chrono::milliseconds(kCloseTimeout).count())) &&
+           process->exit_code() == 0;
+}
+
+fs::path own_program(const char* name) { return platform::self_exe_path().parent_path() / name; }
+
+bool set_printer(const Shot& shot) {
+    std::string error;
+    const bool saved = sim::printer::reset_printer(kPrinter) &&
+                       sim::printer::update_printer(kPrinter, [&](sim::printer::PrinterState& s) {
+                           error = sim::printer::apply_step(s, {"inks", kInks});
+                           if (error.empty()) error = sim::printer::apply_step(s, {shot.name, shot.printer});
+                           return error.empty();
+                       });
+    if (!saved) report(shot, "cannot set the printer's state" + (error.empty() ? std::string() : ": " + error));
+    return saved;
+}
+
+// The window takes its texts from the resource module the driver's language module names, and the
+// virtual package's language module reads that name from the driver's data file: pointing it at
+// the module of the profile's language section switches the window's language.
+bool set_language(const Shot& shot) {
+    const std::optional<DriverFiles> files = GetPrinterDriverFiles(kPrinter);
+    std::string profile;
+    const std::string module = GetProfilePath(kDriver, kModel, kPrinter, profile)
+                                   ? platform::profile::read_string(profile, shot.language, "ResDll")
+                                   : std::string();
+    if (files && !module.empty() &&
+        platform::profile::write_string(files->m_strDataFile, "User Mode Printer Driver Information",
+                                        "VQR3UIRESModuleI", module)) {
+        return true;
+    }
+    report(shot, platform::format("cannot choose the language \"%s\"", shot.language));
+    return false;
+}
+
+std::vector<platform::spool::JobInfo> queued_jobs() {
+    std::vector<platform::spool::JobInfo> jobs;
+    const std::shared_ptr<platform::spool::Spooler> spooler = platform::spool::spooler();
+    platform::spool::PrinterHandle printer;
+    if (spooler != nullptr && spooler->open_printer(kPrinter, printer) == platform::spool::ERROR_SUCCESS) {
+        printer.enum_jobs(0, 1000, 1, jobs);
+    }
+    return jobs;
+}
+
+// Prints a document on the virtual printer as an application does; its spooler job id.
+std::optional<std::uint32_t> print(const char* document, int pages) {
+    if (!run({own_program("vqrsim").string(), "job", kPrinter, "add", "--pages", std::to_string(pages), "--page-ms",
+              kPageMs, "--document", document})) {
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> id;
+    for (const platform::spool::JobInfo& job : queued_jobs()) {
+        if (job.document == document) id = job.jobId;
+    }
+    return id;
+}
+
+// Cancels every job and waits until the queue is empty, so the next shot starts idle.
+bool cancel_jobs() {
+    for (const platform::spool::JobInfo& job : queued_jobs()) {
+        run({own_program("vqrsim").string(), "job", kPrinter, "cancel", std::to_string(job.jobId)});
+    }
+    const auto deadline = Clock::now() + kCloseTimeout;
+    while (!queued_jobs().empty()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
+}
+
+std::optional<platform::Process> start_runner(const std::vector<std::string>& options) {
+    std::string runner;
+    if (!GetModulePath(kDriver, kModel, kPrinter, "K_SRUN", "VQRVIEW1.EXE", runner)) return std::nullopt;
+    std::vector<std::string> args = {runner, "/P", kPrinter};
+    args.insert(args.end(), options.begin(), options.end());
+    return start(args);
+}
+
+std::optional<platform::Process> start_host(const char* export_name) {
+    return start({platform::self_exe_path().string(), "--host", export_name, kPrinter});
+}
+
+std::optional<platform::Process> open(const Shot& shot) {
+    switch (shot.opening) {
+    case Opening::detail_form:
+        return start_runner({});
+    case Opening::progress_form:
+    case Opening::popup_form: {
+        const std::optional<std::uint32_t> job = print(kDocument, 12);
+        return job ? start_runner({"/J", std::to_string(*job)}) : std::nullopt;
+    }
+    case Opening::print_queue:
+        return print(kDocument, 12) && print("Invoice", 2) ? start_host("PrDisplaySpoolJob") : std::nullopt;
+    case Opening::document_properties:
+        return start_host("PrDocumentProperties");
+    }
+    return std::nullopt;
+}
+
+// The form of the status window the opening shows; nullptr for the windows of other exports.
+const char* expected_form(Opening opening) {
+    switch (opening) {
+    case Opening::detail_form:
+        return "detail";
+    case Opening::progress_form:
+        return "progress";
+    case Opening::popup_form:
+        return "popup";
+    default:
+        return nullptr;
+    }
+}
+
+// The opened window once it shows what the shot wants and has settled.
+std::optional<automation::WindowInfo> opened_window(const Shot& shot, std::uint32_t pid) {
+    const char* form = expected_form(shot.opening);
+    std::optional<automation::WindowInfo> window;
+    const bool settled = settles([&]() -> std::string {
+        window.reset();
+        for (const automation::WindowInfo& w : automation::top_level_windows(pid)) {
+            if (w.visible && (form == nullptr || w.templateId == IDD_STATUS_WINDOW)) window = w;
+        }
+        if (!window) return {};
+        const std::vector<automation::ControlInfo> controls = automation::controls(window->hwnd);
+        if (form == nullptr) return describe(*window, controls);
+        const auto text = [&](int id) {
+            for (const automation::ControlInfo& c : controls) {
+                if (c.id == id) return c.text;
+            }
+            return std::string();
+        };
+        const bool shows_job = std::string_view(form) != "progress" || !text(IDC_PROGRESS_DOCUMENT).empty();
+        if (vqrwatch::window_form(*window, controls) != form || text(IDC_STATUS_TEXT).empty() || !shows_job) return {};
+        return describe(*window, controls);
+    });
+    if (!settled) {
+        report(shot, form == nullptr ? "no window came up"
+                                     : platform::format("the status window did not settle in the %s form", form));
+        return std::nullopt;
+    }
+    return window;
+}
+
+// What is shot: a window, or the menu its process shows.
+struct Target {
+    Hwnd hwnd = 0;
+    bool menu = false;
+};
+
+std::optional<Target> dialog_of(const Shot& shot, std::uint32_t pid, int template_id) {
+    std::optional<automation::WindowInfo> dialog;
+    if (!settles([&]() -> std::string {
+            dialog = automation::find_window(pid, template_id);
+            return dialog ? describe(*dialog, automation::controls(dialog->hwnd)) : std::string();
+        })) {
+        report(shot, platform::format("dialog %d did not come up", template_id));
+        return std::nullopt;
+    }
+    return Target{dialog->hwnd, false};
+}
+
+// The status window's own item of its system menu: the one that is no system command.
+int own_system_menu_item(Hwnd hwnd) {
+    for (const automation::MenuItemInfo& item : automation::system_menu(hwnd)) {
+        if (item.id != 0 && static_cast<platform::ui::Uint>(item.id) < platform::ui::SC_SIZE) return item.id;
+    }
+    return 0;
+}
+
+std::optional<Target> do_step(const Shot& shot, std::uint32_t pid, Hwnd window) {
+    switch (shot.step) {
+    case Step::none:
+        return Target{window, false};
+    case Step::system_menu:
+        if (automation::open_system_menu(window) && settles([&] {
+                std::string text;
+                for (const automation::MenuItemInfo& item : automation::shown_menu(pid)) text += item.text + "\n";
+                return text;
+            })) {
+            return Target{0, true};
+        }
+        report(shot, "the system menu did not open");
+        return std::nullopt;
+    case Step::version_dialog:
+        if (const int item = own_system_menu_item(window); item != 0 && automation::system_command(window, item)) {
+            return dialog_of(shot, pid, IDD_VERSION_INFO);
+        }
+        report(shot, "the system menu has no item of the window's own");
+        return std::nullopt;
+    case Step::trouble_viewer:
+        if (automation::click(window, IDC_TROUBLE_SHOOT_BTN)) return dialog_of(shot, pid, IDD_TROUBLE_VIEWER);
+        report(shot, "the trouble-shooting button is not offered");
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Ends what the shot opened: the printer back to its ready default (an error form's Close is
+// greyed) and the jobs cancelled, then the menu and every window closed, newest first, until the
+// process ends.
+bool close_all(const Shot& shot, platform::Process& process) {
+    const bool idle = sim::printer::reset_printer(kPrinter) && cancel_jobs();
+    const std::uint32_t pid = process.id();
+    const auto deadline = Clock::now() + kCloseTimeout;
+    while (!process.wait(0)) {
+        if (Clock::now() >= deadline) {
+            report(shot, platform::format("process %u does not end", pid));
+            return false;
+        }
+        if (!automation::shown_menu(pid).empty()) automation::choose_menu_item(pid, platform::ui::SC_CLOSE);
+        const std::vector<automation::WindowInfo> windows = automation::top_level_windows(pid);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            if (it->visible) automation::close_window(it->hwnd);
+        }
+        process.wait(1000);
+    }
+    if (!idle) report(shot, "the printer did not become idle");
+    return idle;
+}
+
+}  // namespace
+
+bool prepare_root() {
+    return RegistryKey(HKEY_LOCAL_MACHINE, DriverKeyPath(kDriver), false, KEY_ALL_ACCESS)
+        .writeString("LocalMonitoringTimer", "1");
+}
+
+bool take_shot(const Shot& shot, const fs::path& folder) {
+    if (!set_printer(shot) || !set_language(shot)) return false;
+    std::optional<platform::Process> process = open(shot);
+    if (!process) {
+        report(shot, "cannot open the window");
+        cancel_jobs();
+        return false;
+    }
+    const fs::path png = folder / (std::string(shot.name) + ".png");
+    bool saved = false;
+    if (const std::optional<automation::WindowInfo> window = opened_window(shot, process->id())) {
+        if (const std::optional<Target> target = do_step(shot, process->id(), window->hwnd)) {
+            saved = target->menu ? automation::save_menu_screenshot(process->id(), png)
+                                 : automation::save_screenshot(target->hwnd, png);
+            if (!saved) report(shot, "cannot save " + png.string());
+        }
+    }
+    return close_all(shot, *process) && saved;
+}
+
+}  // namespace vqr::tools::vqrgallery

@@ -1,0 +1,61 @@
+#pragma once
+// The window gallery: each shot puts the virtual printer into a state, has the product open a
+// window the way a user or host program gets it, does what the user does in it and saves the
+// window (or menu) on screen as a PNG.
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace vqr::tools::vqrgallery {
+
+// The fixture: the virtual driver package's first printer.
+inline constexpr const char* kPrinter = "VQR Inkjet 1";
+inline constexpr const char* kDriver = "VQR Inkjet Series";
+inline constexpr const char* kModel = "VQR-IJ100";
+// Every shot starts from the printer's default state with four cartridges at telling levels, in
+// the order the window lists them.
+inline constexpr const char* kInks = "inks 5:0:50 1:1:30 6:2:60 7:3:80";
+
+// How the window comes up.
+enum class Opening {
+    detail_form,          // the runner with the printer: PrStartView's detail form
+    progress_form,        // a print job, and the runner with "/J" following it
+    popup_form,           // the same: the form pops up when the printer meets an error during the job
+    print_queue,          // print jobs, and a host calling PrDisplaySpoolJob
+    document_properties,  // a host calling PrDocumentProperties
+};
+
+// What the user does in the opened window before the shot.
+enum class Step {
+    none,
+    system_menu,     // opens the system menu: the shot is the menu
+    version_dialog,  // chooses the window's own item of its system menu
+    trouble_viewer,  // presses the trouble-shooting button
+};
+
+struct Shot {
+    const char* name;      // the PNG file's name without ".png"
+    const char* language;  // the section of the installation profile's language ("English", "German")
+    const char* printer;   // then this state: `vqrsim printer` commands, ';' between
+    Opening opening;
+    Step step;
+};
+
+// Every shot, in the order they are taken.
+std::span<const Shot> shots();
+
+// Takes one shot into `folder`; false with a message on stderr when the window did not come up
+// as expected or could not be saved. Whatever it opened is closed again.
+bool take_shot(const Shot& shot, const std::filesystem::path& folder);
+
+// Sets the root up for the shots once the package is installed: the status window polls every
+// second, so the windows follow the printer briskly. False when the driver's key is missing.
+bool prepare_root();
+
+// Calls an export of the printer's monitor library that opens a window (PrDisplaySpoolJob,
+// PrDocumentProperties), as a host program does: the export's result, or nullopt with a message
+// on stderr when the library does not load or the name is no such export.
+std::optional<int> call_export(const std::string& name, const std::string& printer);
+
+}  // namespace vqr::tools::vqrgallery

@@ -1,0 +1,33 @@
+// The gallery as a host program of the library's window exports: it starts itself so for the
+// windows no runner opens, each in a process of its own as the product's hosts are.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "foundation/profile/install_profile.h"
+#include "platform/core/text.h"
+#include "platform/module/module.h"
+#include "tools/vqrgallery/gallery.h"
+
+namespace vqr::tools::vqrgallery {
+
+std::optional<int> call_export(const std::string& name, const std::string& printer) {
+    std::string path;
+    std::optional<platform::Module> library;
+    if (GetPrnDllPath(kDriver, kModel, printer, path)) library = platform::Module::load(path);
+    if (!library) {
+        std::fprintf(stderr, "vqrgallery: the monitor library of \"%s\" does not load\n", printer.c_str());
+        return std::nullopt;
+    }
+    const std::u16string wide = platform::utf8_to_utf16(printer);
+    if (name == "PrDisplaySpoolJob") {
+        if (auto* fn = library->function<int(const char16_t*, std::uint32_t)>("PrDisplaySpoolJob"))
+            return fn(wide.c_str(), 0);
+    } else if (name == "PrDocumentProperties") {
+        if (auto* fn = library->function<int(const char16_t*)>("PrDocumentProperties")) return fn(wide.c_str());
+    }
+    std::fprintf(stderr, "vqrgallery: the monitor library has no window export %s\n", name.c_str());
+    return std::nullopt;
+}
+
+}  // namespace vqr::tools::vqrgallery

@@ -1,0 +1,32 @@
+// The gallery's shots: one row per window, and per language for the status window's forms. A new
+// window gets its row here (and, when no existing opening or step reaches it, one in gallery.cpp).
+#include "tools/vqrgallery/gallery.h"
+
+namespace vqr::tools::vqrgallery {
+namespace {
+
+constexpr const char* kReady = "status 4";
+constexpr const char* kInkLow = "status 4; warnings 0x11; inks 5:0:48 1:1:8 6:2:58 7:3:78";
+constexpr const char* kPrinting = "status 3";
+constexpr const char* kOutOfPaper = "status 0; error 6";
+constexpr const char* kPaperJam = "status 0; error 4";
+
+constexpr Shot kShots[] = {
+    {"status-detail", "English", kInkLow, Opening::detail_form, Step::none},
+    {"status-popup", "English", kOutOfPaper, Opening::popup_form, Step::none},
+    {"status-progress", "English", kPrinting, Opening::progress_form, Step::none},
+    {"status-detail-de", "German", kInkLow, Opening::detail_form, Step::none},
+    {"status-popup-de", "German", kOutOfPaper, Opening::popup_form, Step::none},
+    {"status-progress-de", "German", kPrinting, Opening::progress_form, Step::none},
+    {"status-menu", "English", kReady, Opening::detail_form, Step::system_menu},
+    {"version", "English", kReady, Opening::detail_form, Step::version_dialog},
+    {"trouble-viewer", "English", kPaperJam, Opening::detail_form, Step::trouble_viewer},
+    {"print-queue", "English", kPrinting, Opening::print_queue, Step::none},
+    {"document-properties", "English", kReady, Opening::document_properties, Step::none},
+};
+
+}  // namespace
+
+std::span<const Shot> shots() { return kShots; }
+
+}  // namespace vqr::tools::vqrgallery
