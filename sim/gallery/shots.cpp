@@ -1,8 +1,8 @@
 // The gallery's shots: one row per window, and per language for the status window's forms. A new
 // window gets its row here (and, when no existing opening or step reaches it, one in gallery.cpp).
-#include "tools/vqrgallery/gallery.h"
+#include "sim/gallery/gallery.h"
 
-namespace vqr::tools::vqrgallery {
+namespace vqr::sim::gallery {
 namespace {
 
 constexpr const char* kReady = "status 4";
@@ -29,4 +29,4 @@ constexpr Shot kShots[] = {
 
 std::span<const Shot> shots() { return kShots; }
 
-}  // namespace vqr::tools::vqrgallery
+}  // namespace vqr::sim::gallery

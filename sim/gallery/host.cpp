@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "monitor_api/vqrmon.h"
 #include "foundation/profile/install_profile.h"
 #include "platform/core/text.h"
 #include "platform/module/module.h"
-#include "tools/vqrgallery/gallery.h"
+#include "sim/gallery/gallery.h"
 
-namespace vqr::tools::vqrgallery {
+namespace vqr::sim::gallery {
 
 std::optional<int> call_export(const std::string& name, const std::string& printer) {
     std::string path;
@@ -21,13 +22,13 @@ std::optional<int> call_export(const std::string& name, const std::string& print
     }
     const std::u16string wide = platform::utf8_to_utf16(printer);
     if (name == "PrDisplaySpoolJob") {
-        if (auto* fn = library->function<int(const char16_t*, std::uint32_t)>("PrDisplaySpoolJob"))
+        if (auto* fn = library->function<PrDisplaySpoolJobFn>("PrDisplaySpoolJob"))
             return fn(wide.c_str(), 0);
     } else if (name == "PrDocumentProperties") {
-        if (auto* fn = library->function<int(const char16_t*)>("PrDocumentProperties")) return fn(wide.c_str());
+        if (auto* fn = library->function<PrDocumentPropertiesFn>("PrDocumentProperties")) return fn(wide.c_str());
     }
     std::fprintf(stderr, "vqrgallery: the monitor library has no window export %s\n", name.c_str());
     return std::nullopt;
 }
 
-}  // namespace vqr::tools::vqrgallery
+}  // namespace vqr::sim::gallery

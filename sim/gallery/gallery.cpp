@@ -1,6 +1,6 @@
 // One shot: the printer's state and the window language are set in the root, the product opens the
 // window in a process of its own, and automation drives, reads and saves it from here.
-#include "tools/vqrgallery/gallery.h"
+#include "sim/gallery/gallery.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,7 +30,7 @@
 #include "sim/printer/state_store.h"
 #include "tools/vqrwatch/window_form.h"
 
-namespace vqr::tools::vqrgallery {
+namespace vqr::sim::gallery {
 namespace {
 
 namespace fs = std::filesystem;
@@ -223,7 +223,7 @@ std::optional<automation::WindowInfo> opened_window(const Shot& shot, std::uint3
             return std::string();
         };
         const bool shows_job = std::string_view(form) != "progress" || !text(IDC_PROGRESS_DOCUMENT).empty();
-        if (vqrwatch::window_form(*window, controls) != form || text(IDC_STATUS_TEXT).empty() || !shows_job) return {};
+        if (tools::vqrwatch::window_form(*window, controls) != form || text(IDC_STATUS_TEXT).empty() || !shows_job) return {};
         return describe(*window, controls);
     });
     if (!settled) {
@@ -338,4 +338,4 @@ bool take_shot(const Shot& shot, const fs::path& folder) {
     return close_all(shot, *process) && saved;
 }
 
-}  // namespace vqr::tools::vqrgallery
+}  // namespace vqr::sim::gallery

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/vqrgallery/gallery.h"
+#include "sim/gallery/gallery.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace gallery = vqr::tools::vqrgallery;
+namespace gallery = vqr::sim::gallery;
 
 constexpr const char* kUsage =
     "usage: vqrgallery [--root DIR] FOLDER\n"

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace vqr::tools::vqrgallery {
+namespace vqr::sim::gallery {
 
 // The fixture: the virtual driver package's first printer.
 inline constexpr const char* kPrinter = "VQR Inkjet 1";
@@ -58,4 +58,4 @@ bool prepare_root();
 // on stderr when the library does not load or the name is no such export.
 std::optional<int> call_export(const std::string& name, const std::string& printer);
 
-}  // namespace vqr::tools::vqrgallery
+}  // namespace vqr::sim::gallery
