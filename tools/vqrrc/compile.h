@@ -7,8 +7,6 @@
 
 namespace vqr::tools::vqrrc {
 
-using namespace vqr::platform;
-
 struct CompileOutput {
     std::string blob;                           // see platform/resource/blob.h
     std::vector<std::filesystem::path> inputs;  // included and referenced files, for build dependencies
