@@ -73,6 +73,9 @@ extern const CONDITIONROW g_ConditionTable[14];
 int FindConditionRow(int iCurrentForm, std::uint32_t dwCondition, bool bAutoClose, bool bHelpOpen, bool bSameStatus);
 
 class CDetail : public CDialogBase {
+    // The base's run takes none of the window's arguments: only DoModal below calls it.
+    using CDialogBase::DoModal;
+
 public:
     CDetail();
     ~CDetail() override;

@@ -131,7 +131,8 @@ TEST_F(DetailTest, AModelThatDiffersOrIsMissingIsReportedInsteadOfAStatus) {
     for (const auto& [deviceId, expected] : cases) {
         SCOPED_TRACE(deviceId);
         m_window.messages.clear();
-        SetPrinter(kPrinter, [&](PrinterState& s) { s.device_id = deviceId; });
+        // deviceId through an init-capture: clang 14 cannot capture a structured binding.
+        SetPrinter(kPrinter, [&id = deviceId](PrinterState& s) { s.device_id = id; });
         // A binding of its own: the device ID stays cached in a binding once read.
         CTwApiBase base(false);
         base.SetPrinterIdentity(kPrinter, kDriver, kModel);

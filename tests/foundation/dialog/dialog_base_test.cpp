@@ -61,21 +61,22 @@ public:
         if (uMsg == ui::WM_COMMAND && ui::loword(wParam) == ui::IDOK) this->EndDialog(77);
         return 0;
     }
-    bool PreTranslateMessage(Msg& msg) {
+    Hwnd m_hFetchedFor = 0;
+    bool m_bAttached = false;
+    ui::Rect m_rcAtInit;
+    std::vector<Uint> m_aSeen;
+};
+
+// The loop base also hands it every message of the loop first.
+class CLoopProbe : public CProbeDlg<CLoopDialogBase> {
+public:
+    using CProbeDlg::CProbeDlg;
+    bool PreTranslateMessage(Msg& msg) override {
         m_aPreTranslated.push_back(msg.message);
         return msg.message == kSwallowed;
     }
 
-    Hwnd m_hFetchedFor = 0;
-    bool m_bAttached = false;
-    ui::Rect m_rcAtInit;
-    std::vector<Uint> m_aSeen, m_aPreTranslated;
-};
-
-class CLoopProbe : public CProbeDlg<CLoopDialogBase> {
-public:
-    using CProbeDlg::CProbeDlg;
-    bool PreTranslateMessage(Msg& msg) override { return CProbeDlg::PreTranslateMessage(msg); }
+    std::vector<Uint> m_aPreTranslated;
 };
 
 bool Seen(const std::vector<Uint>& a, Uint m) { return std::find(a.begin(), a.end(), m) != a.end(); }
