@@ -5,8 +5,12 @@ set(VQR_SANITIZE "" CACHE STRING "Sanitizer set: empty, 'address' (ASan+UBSan) o
 
 find_program(VQR_CCACHE ccache)
 if(VQR_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${VQR_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${VQR_CCACHE})
+  # Paths inside the checkout are hashed relative to the build folder, and the build folder itself
+  # is not hashed, so every clone of the tree (CI's among them) shares one compiler cache.
+  set(VQR_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+    ${VQR_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${VQR_CCACHE_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VQR_CCACHE_LAUNCHER})
 endif()
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
