@@ -69,7 +69,8 @@ int CTwApiChannel::SelectChannel(std::uint32_t dwChannel, std::uint32_t dwMask) 
         }
         break;
     }
-    TraceWrite(scope, "result get channel: Channel = %#x, Mode = %#x\n", m_dwSelectedChannel, m_dwSelectedMode);
+    TraceWrite(scope, "result get channel: Channel = %#x, Mode = %#x\n", m_dwSelectedChannel.load(),
+               m_dwSelectedMode.load());
     m_bSelected = m_dwSelectedChannel == dwChannel ? 1 : 0;
     return m_bSelected;
 }
@@ -78,7 +79,7 @@ int CTwApiChannel::OpenChannel() {
     TraceScope scope("CTwApiChannel::OpenChannel");
     if (!m_bSelected) return 0;
     m_hChannel = CTwApi::TWOpenChannel(m_iNameKind, m_strName.c_str(), m_dwSelectedChannel);
-    TraceWrite(scope, "m_hChannel : %d\n", m_hChannel);
+    TraceWrite(scope, "m_hChannel : %d\n", m_hChannel.load());
     return m_hChannel;
 }
 

@@ -2,6 +2,7 @@
 // CTwApiChannel: lists a printer's channels, selects one by identifier and mode mask, opens it
 // and carries the per-channel calls on its handle. It is an accessor, so it holds one reference
 // on the binding for its whole life. Also the device identity: the reported model of a device ID.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,10 +35,13 @@ public:
     int OpenChannel();
     void CloseChannel();
     bool IsOpen() const { return m_hChannel >= 0; }
-    std::uint32_t GetSelectedChannel() const { return m_bSelected ? m_dwSelectedChannel : 0; }
+    std::uint32_t GetSelectedChannel() const { return m_bSelected ? m_dwSelectedChannel.load() : 0; }
     // The low 16 bits of the selected mode; callers read it as signed (bit 0x8000: network).
     std::int16_t GetSelectedMode() const;
-    int GetHandle() const { return m_hChannel < 0 ? 0 : m_hChannel; }
+    int GetHandle() const {
+        const int hChannel = m_hChannel;
+        return hChannel < 0 ? 0 : hChannel;
+    }
 
     int GetStatus(void* pBuffer, int* piSize);
     int Send(const void* pBytes, int iLength);
@@ -58,10 +62,12 @@ private:
     bool m_bHasName = false;
     const TWCHANNEL* m_pChannelList = nullptr;
     int m_iChannelCount = -1;
-    int m_bSelected = 0;
-    std::uint32_t m_dwSelectedChannel = 0;
-    std::uint32_t m_dwSelectedMode = 0;
-    int m_hChannel = -1;
+    // The channel thread selects and opens the channel while the owner's window thread asks
+    // whether it is open and which channel it is.
+    std::atomic<int> m_bSelected{0};
+    std::atomic<std::uint32_t> m_dwSelectedChannel{0};
+    std::atomic<std::uint32_t> m_dwSelectedMode{0};
+    std::atomic<int> m_hChannel{-1};
 };
 
 // The model a device ID reports: the text after the first "MDL:" up to the next ";". nullopt
