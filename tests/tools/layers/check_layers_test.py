@@ -6,9 +6,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
-spec = importlib.util.spec_from_file_location("check_layers", sys.argv.pop(1))
-check_layers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_layers)
+found = importlib.util.spec_from_file_location("check_layers", sys.argv.pop(1))
+check_layers = importlib.util.module_from_spec(found)
+found.loader.exec_module(check_layers)
 
 
 def tree(files):
