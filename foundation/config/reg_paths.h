@@ -14,9 +14,6 @@ inline constexpr const char* REG_KLL_TARGET = "Software\\KALMO\\VQR3\\VQRData\\K
 inline constexpr const char* REG_KLN_TARGET = "Software\\KALMO\\VQR3\\VQRData\\KLNTarget";
 inline constexpr const char* REG_DRIVER_KEY = "Software\\KALMO\\VQR3\\Driver\\";
 inline constexpr const char* REG_PROFILE_KEY = "Software\\KALMO\\VQR3\\Profile";
-// A driver's machine-wide ink monitor settings: "Software\\KALMO\\" + driver name + " IC_JP".
-inline constexpr const char* REG_KALMO = "Software\\KALMO\\";
-inline constexpr const char* REG_INK_MONITOR_SUFFIX = " IC_JP";
 inline constexpr const char* REG_TWAPI_INFO = "Software\\KALMO\\TWAPIInfo";
 // The link library's monitoring agents, one key per agent generation.
 inline constexpr const char* REG_SAGENT = "Software\\KALMO\\TWPrinter\\SAgent";
@@ -28,5 +25,7 @@ inline constexpr std::size_t MAX_PATH_UNITS = 260;
 
 // "Software\\KALMO\\VQR3\\Driver\\" followed by the driver name.
 std::string DriverKeyPath(std::string_view strDriver);
+// A driver's machine-wide ink monitor settings: "Software\\KALMO\\" + driver name + " IC_JP".
+std::string InkMonitorKeyPath(std::string_view strDriver);
 
 }  // namespace vqr

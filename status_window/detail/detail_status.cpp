@@ -305,7 +305,7 @@ void CDetail::PopupInkMonitor() {
     const std::string strKey = m_strMonitorKey + "\\IC_JP";
     RegistryKey user(HKEY_CURRENT_USER, strKey, false, KEY_ALL_ACCESS);
     if (!user.isOpen()) {
-        const RegistryKey machine(HKEY_LOCAL_MACHINE, REG_KALMO + m_strDriverName + REG_INK_MONITOR_SUFFIX);
+        const RegistryKey machine(HKEY_LOCAL_MACHINE, InkMonitorKeyPath(m_strDriverName));
         if (!machine.isOpen()) {
             TraceWrite(scope, "Open error : HKLM IC_JP\n");
             return;
