@@ -215,6 +215,11 @@ private:
     Hwnd m_hHelpWnd = 0;
     bool m_bKtagInfoOpen = false;
     std::uint32_t m_dwWaitJob = 0;  // stored while the window is moved
+    // The job and wait reason last met without a dialog that answers it: such a reason is
+    // handled once per change, not on every status, or window and meter would post each other
+    // round and round.
+    std::uint32_t m_dwUnansweredWaitJob = 0;
+    std::uint32_t m_dwUnansweredWaitReason = 0;
     Uint m_hWaitTimer = 0;
     Uint m_hCommErrTimer = 0;
     Uint m_hProgressTimer = 0;

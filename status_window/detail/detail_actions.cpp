@@ -511,6 +511,8 @@ void CDetail::OnProgressWait(WParam, LParam lParam) {
         // No dialog can answer yet: the reason stays set, as when a dialog is left unanswered,
         // which also ends the handling of further reasons.
         TraceWrite(scope, "The %s dialog is not available: reason 0x%08X stays set\n", pRow->pszDialog, dwReason);
+        m_dwUnansweredWaitJob = m_ProgressMeter.GetCurrentJob();
+        m_dwUnansweredWaitReason = dwReason;
     }
     m_bDispWaitDlg = false;
     ui::send_message(m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);

@@ -244,8 +244,13 @@ int CDetail::CheckDialogCondition(const CPrinterStatus* pStatus, CProgressInfo& 
     const bool bErrorStatus = iPopup != 0 && !IsWaitNeutral(iStatusNo);
     if (m_hWaitDlg == 0) {
         std::uint32_t dwReason = 0;
-        if (m_ProgressMeter.GetWaitReason(&dwReason) != 0 && dwReason == WAIT_DUPLEX && !bErrorStatus) {
-            const std::uint32_t dwJob = m_ProgressMeter.GetCurrentJob();
+        if (m_ProgressMeter.GetWaitReason(&dwReason) == 0) dwReason = 0;
+        const std::uint32_t dwJob = m_ProgressMeter.GetCurrentJob();
+        if (dwJob != m_dwUnansweredWaitJob || dwReason != m_dwUnansweredWaitReason) {
+            m_dwUnansweredWaitJob = 0;
+            m_dwUnansweredWaitReason = 0;
+        }
+        if (dwReason == WAIT_DUPLEX && !bErrorStatus && m_dwUnansweredWaitReason == 0) {
             ui::post_message(m_hWnd, WM_PROGRESSIF_WAIT, 0, static_cast<LParam>(dwJob));
             TraceWrite(scope, "Post WM_PROGRESSIF_WAIT message. JobID :0x%08x\n", dwJob);
         }

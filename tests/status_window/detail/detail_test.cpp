@@ -213,6 +213,22 @@ TEST_F(DetailWindow, ProgressFormFollowsTheJobPageByPage) {
     EXPECT_GE(Count(Trace(), "ConditionTable[10][1] : 0x00000201\n"), 1u);
 }
 
+TEST_F(DetailWindow, JobWaitingForTurnOverLeavesTheWindowIdle) {
+    // The job stops after its first page (2 s) until the sheet is turned over (wait reason 4), and no
+    // dialog answers that yet: the window handles the reason once and then only polls.
+    const std::uint32_t job = PrintJob("Booklet.pdf", {"--pages", "3", "--page-ms", "2000", "--wait", "0x4@2"});
+    auto host = Start(VQR_DLGTYPE_PROGRESS, job);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(ShowsControlText(window->hwnd, IDC_PROGRESS_DOCUMENT, "Booklet.pdf"));
+    // Four polls later the job is waiting.
+    const std::size_t polls = Count(Trace(), "CallReason = 4,");
+    ASSERT_TRUE(TraceReaches("CallReason = 4,", polls + 4));
+    const std::string trace = Trace();
+    EXPECT_LE(Count(trace, "Post WM_PROGRESSIF_WAIT message"), 2u);
+    EXPECT_LE(Count(trace, "CDetail::OnProgressWait\n"), 3u);
+}
+
 TEST_F(DetailWindow, ErrorWhilePrintingSwitchesToThePopup) {
     const std::uint32_t job = PrintJob("Letter.txt", {"--pages", "2", "--page-ms", "60000"});
     auto host = Start(VQR_DLGTYPE_PROGRESS, job);
