@@ -465,8 +465,10 @@ void CDetail::ProgressTimerStep() {
         if (bShown && !m_ProgressInfo.IsCompleted()) {
             m_ProgressInfo.MarkComplete();
             m_ProgressInfo.SetViewRefresh(true);
-        } else if (bShown) {
-            m_ProgressInfo.Reset();
+        } else {
+            // Cleared (and so marked changed) only when a job was shown: marking an empty view
+            // changed would re-arm the progress timer every second while no job prints.
+            if (bShown) m_ProgressInfo.Reset();
             m_DialogView.EnableButtons(true);
             m_DialogView.EnableJobButtons(true);
         }

@@ -36,6 +36,9 @@ void CButtonPanel::SetButtons(int iMainButton, int iSubButton) {
     m_strSub = iSubButton ? String(iSubButton) : std::string();
     ui::set_window_text(Item(IDC_MAIN_BTN), m_strMain);
     ui::set_window_text(Item(IDC_SUB_BTN), m_strSub);
+    // A button given a new meaning can be pressed again: this is what brings the buttons back
+    // after an action in a window that follows no job.
+    m_bButtons = true;
     Refresh();
 }
 

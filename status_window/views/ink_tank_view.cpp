@@ -177,8 +177,8 @@ void CInkTankView::SetViewStatus(const CPrinterStatus* pStatus, const VIEWPROGRE
         ui::enable_window(Item(g_InkTankTable[k].iCtrlId), true);
         if (!bInvalid) SendMeter(k, g_InkTankTable[k].iLevelCommand, iLevel, 0, 0);
     }
-    ApplyConditions(buff.dwWarnBits, false);
     ApplyConditions(buff.dwInkBits, true);
+    ApplyConditions(buff.dwWarnBits, false);
     UpdateRemainText();
 }
 

@@ -52,6 +52,23 @@ TEST_F(ActionWindow, CloseButtonEndsTheWindowOnlyWithoutQueuedJobs) {
     }
 }
 
+TEST_F(ActionWindow, ButtonsComeBackWhenTheStatusRelabelsThem) {
+    // Opened from the tray, following no job: nothing but the status can bring the buttons back.
+    SetPrinter(0x00, 0x06);  // out of paper: "Cancel" and "Return ink"
+    auto host = Start(VQR_DLGTYPE_DETAIL);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(ShowsText(window->hwnd, 3512));
+    ASSERT_TRUE(Pressable(window->hwnd, IDC_MAIN_BTN));
+    ASSERT_EQ(ControlText(window->hwnd, IDC_MAIN_BTN), module_->string(IDS_INK_CANCEL));
+    ASSERT_TRUE(am::click(window->hwnd, IDC_MAIN_BTN));
+    ASSERT_TRUE(wait_until([&] { return !am::control(window->hwnd, IDC_MAIN_BTN)->enabled; }, kDetailWaitMs));
+    SetPrinter(0x04, 0xFF);  // the user loads paper: ready
+    ASSERT_TRUE(ShowsText(window->hwnd, 3504));
+    EXPECT_TRUE(Pressable(window->hwnd, IDC_MAIN_BTN));
+    EXPECT_EQ(ControlText(window->hwnd, IDC_MAIN_BTN), module_->string(IDS_CLOSE));
+}
+
 TEST_F(ActionWindow, OfflineCancelRemovesOnlySpooledJobsOfTheMeter) {
     // The meter keeps jobs the spooler does not hold, so it can list one that is not spooled.
     KeepMeterJobs();

@@ -87,6 +87,11 @@ TEST(InkTankView, LevelsAndConditionMarks) {
         EXPECT_TRUE(host.Control(IDC_INKMETER_FIRST + c.k).visible);
     }
     EXPECT_EQ(host.view().GetInkTankView().GetLevel(2), 100);
+    // Ink 4 ends and also carries the warning 0x14: the error rows are applied first, so the
+    // warning row has the last word.
+    host.Show(host.Status(BinaryReply({StatusField(0x04), WarnField({0x11, 0x14}), Inks({50, 30, 0x69, 0x72, 0, 120})})));
+    EXPECT_EQ(Meter(host, 4).iStyle, 23);
+    EXPECT_EQ(Meter(host, 3).iStyle, 25);
     // Colour indices of the ink codes and the cartridge names of the positions.
     EXPECT_EQ(Meter(host, 0).iColourIndex, GetInkColorIndex(0x05));
     EXPECT_EQ(GetInkColorIndex(0x05), 4);
