@@ -93,8 +93,10 @@ std::string CDialogView::GetCaption(const VIEWPROGRESS* pProgress) const {
 }
 
 void CDialogView::SetCloseItem() {
+    // The progress forms keep Close grey: their window follows a job to its end.
+    const bool bEnable = IsButtonForm(m_iDialogType) && m_iMainButton == IDS_CLOSE;
     const ui::Hmenu hMenu = ui::get_system_menu(m_hWnd, false);
-    ui::enable_menu_item(hMenu, ui::SC_CLOSE, ui::MF_BYCOMMAND | (m_iMainButton == IDS_CLOSE ? ui::MF_ENABLED : ui::MF_GRAYED));
+    ui::enable_menu_item(hMenu, ui::SC_CLOSE, ui::MF_BYCOMMAND | (bEnable ? ui::MF_ENABLED : ui::MF_GRAYED));
 }
 
 void CDialogView::SetButtons(int iMainButton, int iSubButton) {
@@ -119,13 +121,12 @@ int CDialogView::ChangeDialogType(int iDialogType) {
         panels[i]->Enable(row[i].bEnable);
     }
     const ui::Hmenu hMenu = ui::get_system_menu(m_hWnd, false);
+    SetCloseItem();
     if (IsButtonForm(iDialogType)) {
         SetButtons(m_iMainButton, m_iSubButton);
-        SetCloseItem();
         ui::enable_menu_item(hMenu, ui::SC_MINIMIZE, ui::MF_BYCOMMAND | ui::MF_GRAYED);
         ui::set_minimize_box(m_hWnd, false);
     } else {
-        ui::enable_menu_item(hMenu, ui::SC_CLOSE, ui::MF_BYCOMMAND | ui::MF_GRAYED);
         ui::enable_menu_item(hMenu, ui::SC_MINIMIZE, ui::MF_BYCOMMAND | ui::MF_ENABLED);
         ui::set_minimize_box(m_hWnd, true);
     }

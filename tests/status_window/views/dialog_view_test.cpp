@@ -109,6 +109,22 @@ TEST(DialogView, ButtonsFollowTheStatusForTheForm) {
     }
 }
 
+TEST(DialogView, CloseStaysGreyInTheProgressForms) {
+    // A job's window must not be closed mid-job, whatever the buttons say.
+    for (const int iForm : {VQR_DLGTYPE_PROGRESS, VQR_DLGTYPE_HIDEPROGRESS}) {
+        SCOPED_TRACE(iForm);
+        ViewHost host;
+        ASSERT_TRUE(host.ok());
+        host.view().ChangeDialogType(iForm);
+        host.view().ShowForm();
+        for (const Bytes* pReply : {&kPaperOut, &kReady}) {
+            host.Show(host.Status(*pReply, 0x10000005, 0));
+            EXPECT_NE(host.MenuFlags(ui::SC_CLOSE) & ui::MF_GRAYED, 0u);
+        }
+        EXPECT_EQ(host.view().GetMainButton(), IDS_CLOSE);
+    }
+}
+
 TEST(DialogView, PendingStopBecomesCloseWhenTheDetailFormOpens) {
     ViewHost host;
     ASSERT_TRUE(host.ok());
