@@ -13,6 +13,7 @@
 #define IDC_STATUS_ICON             241
 #define IDC_TROUBLE_SHOOT_BTN       215
 #define IDC_TROUBLE_SHOOT_LABEL     307
+#define IDC_STATUS_DOCUMENT         385
 // Progress panel.
 #define IDC_PROGRESS_HEADER         378
 #define IDC_PROGRESS_DOCUMENT       300

@@ -12,6 +12,7 @@ namespace {
 constexpr PANELITEM kItems[] = {
     {IDC_STATUS_HEADER, Layouts({2})},
     {IDC_STATUS_ICON, Layouts({2})},
+    {IDC_STATUS_DOCUMENT, LAYOUT_ALL},
     {IDC_STATUS_PICTURE, LAYOUT_ALL},
     {IDC_STATUS_TEXT, LAYOUT_ALL},
     {IDC_STATUS_MESSAGE, LAYOUT_ALL},
@@ -38,6 +39,7 @@ bool CStatusPanel::Initialize(ui::Hwnd hWnd, const platform::res::ResourceModule
     ui::set_control_font(Item(IDC_STATUS_TEXT), font);
     m_aFrames.clear();
     m_strMessage.clear();
+    m_strDocument.clear();
     return true;
 }
 
@@ -46,11 +48,14 @@ void CStatusPanel::Release() {
     CViewPanel::Release();
 }
 
-bool CStatusPanel::IsItemVisible(int iCtrlId) const { return !IsTroubleShootItem(iCtrlId) || m_bTroubleShoot; }
+bool CStatusPanel::IsItemVisible(int iCtrlId) const {
+    if (iCtrlId == IDC_STATUS_DOCUMENT) return !m_strDocument.empty();
+    return !IsTroubleShootItem(iCtrlId) || m_bTroubleShoot;
+}
 
 bool CStatusPanel::IsItemEnabled(int iCtrlId) const { return IsItemVisible(iCtrlId); }
 
-void CStatusPanel::SetViewStatus(const CPrinterStatus* pStatus, const VIEWPROGRESS&) {
+void CStatusPanel::SetViewStatus(const CPrinterStatus* pStatus, const VIEWPROGRESS& progress) {
     if (m_hWnd == 0) return;
     std::string strMessage;
     std::string strText;
@@ -76,6 +81,12 @@ void CStatusPanel::SetViewStatus(const CPrinterStatus* pStatus, const VIEWPROGRE
         if (m_Picture.Start(PICTURE_PERIOD_MS) && !row.iAnimated) m_Picture.Stop();
     }
     m_bTroubleShoot = pStatus && pStatus->GetTroubleShootInfo(nullptr) != TROUBLESHOOT_TYPE_NONE;
+    // The document the status is about while a job prints, such as the one out of paper.
+    const std::string strDocument = progress.bCurrentJob ? progress.strDocument : std::string();
+    if (strDocument != m_strDocument) {
+        m_strDocument = strDocument;
+        ui::set_window_text(Item(IDC_STATUS_DOCUMENT), strDocument);
+    }
     Refresh();
 }
 

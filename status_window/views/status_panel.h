@@ -28,6 +28,7 @@ private:
     CAnimatePicture m_Picture;
     std::vector<int> m_aFrames;
     std::string m_strMessage;
+    std::string m_strDocument;  // the current job's document, empty without one
     bool m_bTroubleShoot = false;
 };
 

@@ -144,6 +144,23 @@ TEST(DialogView, PendingStopBecomesCloseWhenTheDetailFormOpens) {
     EXPECT_TRUE(host.Control(IDC_MAIN_BTN).enabled);
 }
 
+TEST(DialogView, StatusPanelNamesTheDocumentOfTheCurrentJob) {
+    ViewHost host;
+    ASSERT_TRUE(host.ok());
+    host.view().ChangeDialogType(VQR_DLGTYPE_POPUP);
+    host.view().ShowForm();
+    VIEWPROGRESS progress;
+    progress.bCurrentJob = true;
+    progress.dwJobId = 7;
+    progress.strDocument = "Holiday.jpg";
+    host.Show(host.Status(kPaperOut), progress);
+    EXPECT_TRUE(host.Control(IDC_STATUS_DOCUMENT).visible);
+    EXPECT_EQ(host.Control(IDC_STATUS_DOCUMENT).text, "Holiday.jpg");
+    EXPECT_TRUE(host.Screenshot("popup_document"));
+    host.Show(host.Status(kPaperOut), VIEWPROGRESS{});
+    EXPECT_FALSE(host.Control(IDC_STATUS_DOCUMENT).visible);
+}
+
 TEST(DialogView, ProgressPanelShowsTheJob) {
     ViewHost host;
     ASSERT_TRUE(host.ok());
