@@ -108,7 +108,8 @@ bool ApplyGroup(INKMETERINFO& info, int iCommand, const int* pBlock) {
         CopyLevels(info, pBlock, CopyCount(info));
         return true;
     case IMC_GROUP_WARNING:
-        if (pBlock != nullptr) {
+        // Only a pair takes its levels from the block; a block passed to any other kind is ignored.
+        if (GetInkStyleKind(IMC_GROUP_WARNING, info.nInkCount) == INKKIND_PAIR) {
             CopyLevels(info, pBlock, CopyCount(info));
         } else {
             FillLevels(info, CopyCount(info), LEVEL_LOW);

@@ -107,6 +107,12 @@ TEST(InkMeter, EveryCommandAndItsEffect) {
         EXPECT_EQ(info.iClickCommand, c.iClick);
         EXPECT_EQ(info.bEnable, 1) << "every command marks the meter enabled";
     }
+    // Command 7 copies only into a pair; a set of five shows its inks low, block or not.
+    INKMETERINFO set = Initialised(2);
+    set.nInkCount = 5;
+    const auto levels = Block(5, {1, 2, 3, 4, 5, 6});
+    ASSERT_TRUE(ApplyInkMeterCommand(set, 7, levels.data()));
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(set.SlotLevel(n), 5) << "slot " << n;
     INKMETERINFO info = Initialised(2);
     const auto own = Block(4, {});
     ASSERT_TRUE(ApplyInkMeterCommand(info, 26, own.data()));
