@@ -28,12 +28,12 @@ public:
 
     bool set();
     bool reset();
-    // Waits until the event is signalled, within `timeoutMs` (kInfinite: no limit).
+    // Waits until the event is signalled, within `timeoutMs` (kInfinite: no limit). A manual-reset
+    // event set while the wait runs ends it, even when it is reset before the waiter looks.
     bool wait(std::uint32_t timeoutMs);
 
 private:
     explicit NamedEvent(kernel::ObjectFile file) : file_(std::move(file)) {}
-    bool write_signal(bool signalled);
 
     kernel::ObjectFile file_;
 };

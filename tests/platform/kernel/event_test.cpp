@@ -65,6 +65,30 @@ TEST(NamedEvent, OpenersKeepTheCreatorsKindAndStateAndTheLastCloseEndsIt) {
     EXPECT_FALSE(c->wait(0));
 }
 
+TEST(NamedEvent, ManualSetWakesWaitersEvenWhenResetAtOnce) {
+    // Two watchers of one printer share a manual-reset event, and either may reset it the moment
+    // after the other set it: a waiter of that moment must still wake.
+    auto owner = NamedEvent::create("pulse", EventReset::manual, false);
+    ASSERT_TRUE(owner.has_value());
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<bool> waiting{false};
+        std::atomic<bool> woken{false};
+        std::thread waiter([&] {
+            auto mine = NamedEvent::open("pulse");
+            ASSERT_TRUE(mine.has_value());
+            waiting = true;
+            woken = mine->wait(10000);
+        });
+        ASSERT_TRUE(poll_until(5000, [&] { return waiting.load(); }));
+        std::this_thread::sleep_for(50ms);  // inside the wait by now
+        ASSERT_TRUE(owner->set());
+        ASSERT_TRUE(owner->reset());
+        waiter.join();
+        EXPECT_TRUE(woken);
+    }
+}
+
 TEST(NamedEvent, SetWakesWaitersOfOtherHandles) {
     auto owner = NamedEvent::create("wake", EventReset::automatic, false);
     ASSERT_TRUE(owner.has_value());

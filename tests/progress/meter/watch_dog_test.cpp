@@ -100,6 +100,25 @@ TEST(WatchDogTest, ResetAtZeroCallsTheEmergencyEarly) {
     EXPECT_EQ(dog.GetPeriodSecond(), 180);
 }
 
+// Two windows of one printer share the watchdog's event. The second's watch thread wakes on the
+// first's shutdown signal and resets the event at once; the first must still see the signal and
+// not wait out its period.
+TEST(WatchDogTest, ShutdownIsNotLostToASecondWatchdogOfThePrinter) {
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        CWatchDog first;
+        CWatchDog second;
+        first.SetPeriodSecond(60);
+        second.SetPeriodSecond(60);
+        ASSERT_TRUE(first.Wakeup("VQR Inkjet 1", {}));
+        ASSERT_TRUE(second.Wakeup("VQR Inkjet 1", {}));
+        std::this_thread::sleep_for(milliseconds(100));  // both threads inside their wait
+        const auto start = Clock::now();
+        first.Shutdown();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    }
+}
+
 // The status window's emergency handling posts WM_USERUPDATE (wParam 1) to its window from the
 // watch thread; the message reaches a real window of another process.
 TEST(WatchDogTest, EmergencyPostsTheUpdateRequestToAWindow) {
