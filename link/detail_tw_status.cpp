@@ -92,6 +92,7 @@ int CDetailTwStatus::GetPrinterStatus() {
     if (iFirst == 0) return 0;
     if (iFirst == TW_ERR_STATUS_BUSY) return -2;
     if (iFirst < 0 && iFirst != TW_ERR_MORE_DATA) return -1;
+    if (iResult == READSTATUS_NO_BUFFER) return -2;
     if (iResult <= 0) return iResult == 0 ? 0 : -1;
     const TargetName target = TargetNameOf(m_strPrinterName, m_strPortName);
     if (!FindTargetKey(target)) {

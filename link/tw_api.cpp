@@ -178,7 +178,11 @@ int CTwApiBase::TWGetAvailableChannel(int iNameKind, const char16_t* pszName) {
         return m_Entry.pTWGetAvailableChannel(iNameKind, strName.c_str(), nullptr, &iSize);
     });
     if (iResult == TW_ERR_MORE_DATA && iSize > 0) {
-        std::vector<std::uint8_t> aBuffer(static_cast<std::size_t>(iSize) + 1, 0);
+        std::vector<std::uint8_t> aBuffer;
+        if (!AllocateReply(aBuffer, iSize)) {
+            TraceWrite(scope, "leave : CTwApiBase::TWGetAvailableChannel : no buffer for %d bytes\n", iSize);
+            return -1;
+        }
         TraceWrite(scope, "Before:TWGetAvailableChannel(2nd)\n");
         iResult = GuardedCall("CTwApiBase::TWGetAvailableChannel", "TWGetAvailableChannel(2nd)", [&] {
             return m_Entry.pTWGetAvailableChannel(iNameKind, strName.c_str(), aBuffer.data(), &iSize);
@@ -233,7 +237,11 @@ std::string CTwApiBase::TWGetDeviceID(int iNameKind, const char16_t* pszName) {
         return m_Entry.pTWGetDeviceID(iNameKind, strName.c_str(), nullptr, &iSize);
     });
     if (m_iDeviceIDResult == TW_ERR_MORE_DATA && iSize > 0) {
-        std::vector<char> aBuffer(static_cast<std::size_t>(iSize) + 1, '\0');
+        std::vector<char> aBuffer;
+        if (!AllocateReply(aBuffer, iSize)) {
+            TraceWrite(scope, "leave : CTwApiBase::TWGetDeviceID : no buffer for %d bytes\n", iSize);
+            return {};
+        }
         m_iDeviceIDResult = GuardedCall("CTwApiBase::TWGetDeviceID", "TWGetDeviceID(2nd)", [&] {
             return m_Entry.pTWGetDeviceID(iNameKind, strName.c_str(), aBuffer.data(), &iSize);
         });

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,5 +134,22 @@ private:
     // Copies of the base's entry points but TWGetAvailableChannel, which goes through the base.
     TwEntryPoints m_Entry;
 };
+
+// The most any reply of the link library can hold (a status, a device ID, a network packet). A
+// larger size can only be a fault of the library: it is refused, never allocated.
+inline constexpr int kMaxLinkReply = 0x10000;
+
+// Makes `buffer` `iSize` + 1 zeroed elements for a reply the library announced; false when the
+// size is beyond any reply or the memory cannot be had.
+template <class T>
+bool AllocateReply(std::vector<T>& buffer, int iSize) {
+    if (iSize < 0 || iSize > kMaxLinkReply) return false;
+    try {
+        buffer.assign(static_cast<std::size_t>(iSize) + 1, T{});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
 
 }  // namespace vqr

@@ -55,8 +55,8 @@ int CTwApiEx::ReceiveReply(std::vector<std::uint8_t>& vecReply, std::uint32_t dw
     if (pszFirstTrace != nullptr) TraceWrite(scope, pszFirstTrace, iResult, iSize);
     if (iResult == TW_ERR_NO_DATA) return 0;
     if (iResult < 0 && iResult != TW_ERR_MORE_DATA) return iResult;
-    if (iSize < 0) return TW_ERR_MORE_DATA;
-    vecReply.assign(static_cast<std::size_t>(iSize) + 1, 0);
+    // -4 also when no buffer can be had for the announced size.
+    if (!AllocateReply(vecReply, iSize)) return TW_ERR_MORE_DATA;
     iResult = Receive(vecReply.data(), &iSize, dwTimeout);
     TraceWrite(scope, pszSecondTrace, iResult, iSize);
     if (iResult == TW_ERR_NO_DATA || iResult < 0) {

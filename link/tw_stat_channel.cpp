@@ -70,7 +70,11 @@ int CTwStatChannel::ReadStatus(std::vector<std::uint8_t>& vecReply, int& iFirstR
     TraceWrite(scope, "TWGetStatus(1st) : %d\n", iFirstResult);
     if (iFirstResult != TW_ERR_MORE_DATA && iFirstResult <= 0) return iFirstResult;
     if (iSize <= 0) return 0;
-    vecReply.assign(static_cast<std::size_t>(iSize) + 1, 0);
+    if (!AllocateReply(vecReply, iSize)) {
+        TraceWrite(scope, "No buffer for %d bytes\n", iSize);
+        vecReply.clear();
+        return READSTATUS_NO_BUFFER;
+    }
     const int iResult = GetStatus(vecReply.data(), &iSize);
     TraceWrite(scope, "TWGetStatus(2nd) : %d\n", iResult);
     if (iResult <= 0) {
@@ -88,6 +92,7 @@ int CTwStatChannel::GetPrinterStatus() {
     std::vector<std::uint8_t> vecReply;
     int iFirst = 0;
     const int iResult = ReadStatus(vecReply, iFirst);
+    if (iResult == READSTATUS_NO_BUFFER) return -2;
     if (iResult <= 0) return iResult;
     m_vecLastReply = std::move(vecReply);
     return 1;

@@ -2,6 +2,7 @@
 // CTwStatChannel: a status channel with a worker thread that reads one status reply and reports
 // the outcome to a window (posted message) or a callback. Windows never block on the link.
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "link/tw_api_channel.h"
@@ -16,6 +17,9 @@ inline constexpr platform::ui::Uint WM_RESULT_TWSTATUS = 1066;
 
 using TwStatCallback = void (*)(void* pUserData, platform::ui::Uint uMessage, platform::ui::WParam wParam,
                                 platform::ui::LParam lParam);
+
+// ReadStatus found no buffer for the announced size; no link result has this value.
+inline constexpr int READSTATUS_NO_BUFFER = std::numeric_limits<int>::min();
 
 class CTwStatChannel : public CTwApiChannel {
 public:
@@ -44,7 +48,8 @@ protected:
     virtual void TwStatusThreadMain();
     // To the window when set, else to the callback.
     void Deliver(platform::ui::Uint uMessage, platform::ui::WParam wParam);
-    // The two-call status read; the reply in `vecReply`, result as the link gave it (>0 read).
+    // The two-call status read; the reply in `vecReply`, result as the link gave it (>0 read), or
+    // READSTATUS_NO_BUFFER when no buffer can be had for the size the library announced.
     int ReadStatus(std::vector<std::uint8_t>& vecReply, int& iFirstResult);
 
     bool IsRunning() const { return m_Thread.IsRunning(); }

@@ -198,7 +198,7 @@ std::string queue_reply(PrinterState& s, Args a, bool hex) {
     return {};
 }
 
-// fault ENTRY return N | delay MS | throw ; fault --clear [ENTRY]
+// fault ENTRY return N | delay MS | size N | throw ; fault --clear [ENTRY]
 std::string set_fault(PrinterState& s, Args a) {
     if (a[0] == "--clear") {
         if (a.size() == 1) {
@@ -221,13 +221,19 @@ std::string set_fault(PrinterState& s, Args a) {
         f.result = static_cast<int>(*r);
         return {};
     }
+    if (a.size() == 3 && a[1] == "size") {
+        const auto n = parse_number(a[2], 0, INT32_MAX);
+        if (!n) return "size is 0 to 2147483647 bytes";
+        f.size = static_cast<int>(*n);
+        return {};
+    }
     if (a.size() == 3 && a[1] == "delay") {
         const auto ms = parse_number(a[2], 0, 3600000);
         if (!ms) return "delay is 0 to 3600000 ms";
         f.delay_ms = static_cast<std::uint32_t>(*ms);
         return {};
     }
-    return "expected: return N, delay MS or throw";
+    return "expected: return N, delay MS, size N or throw";
 }
 
 const std::vector<Command>& commands() {
@@ -255,7 +261,7 @@ const std::vector<Command>& commands() {
         {"reply", "HEX | --clear", 1, 1, set_reply},
         {"queue", "CODE TEXT | --clear", 1, 2, [](PrinterState& s, Args a) { return queue_reply(s, a, false); }},
         {"queue-hex", "CODE HEX", 2, 2, [](PrinterState& s, Args a) { return queue_reply(s, a, true); }},
-        {"fault", "ENTRY return N | ENTRY delay MS | ENTRY throw | --clear [ENTRY]", 1, 3, set_fault},
+        {"fault", "ENTRY return N | ENTRY delay MS | ENTRY size N | ENTRY throw | --clear [ENTRY]", 1, 3, set_fault},
     };
     return table;
 }

@@ -48,6 +48,7 @@ struct Fault {
     std::optional<int> result;    // return this instead of working
     std::uint32_t delay_ms = 0;   // sleep before answering
     bool raise = false;           // throw an exception
+    std::optional<int> size;      // announce this reply size to any call without room for it
 };
 
 struct PrinterState {

@@ -69,10 +69,17 @@ bool read_fault(PrinterState& s, std::string_view v) {
         f.result = static_cast<int>(*r);
     }
     const auto delay = parse_number(rest.substr(c2 + 1, c3 - c2 - 1), 0, 3600000);
-    const auto raise = parse_flag(rest.substr(c3 + 1));
+    // An announced size, when there is one, follows the flag (states written before it have none).
+    const auto c4 = rest.find(':', c3 + 1);
+    const auto raise = parse_flag(rest.substr(c3 + 1, c4 == std::string_view::npos ? c4 : c4 - c3 - 1));
     if (!delay || !raise) return false;
     f.delay_ms = static_cast<std::uint32_t>(*delay);
     f.raise = *raise;
+    if (c4 != std::string_view::npos) {
+        const auto size = parse_number(rest.substr(c4 + 1), 0, INT32_MAX);
+        if (!size) return false;
+        f.size = static_cast<int>(*size);
+    }
     s.faults[name] = f;
     return true;
 }
@@ -212,8 +219,8 @@ std::string encode_state(const PrinterState& s) {
     for (const Chip& chip : s.chips) line("chip", escape_line(chip_text(chip)));
     for (const auto& [code, bytes] : s.queued_replies) line("queued_reply", code + ":" + hex_text(bytes));
     for (const auto& [name, f] : s.faults) {
-        line("fault", format("%s:%s:%u:%d", name.c_str(), f.result ? format("%d", *f.result).c_str() : "none", f.delay_ms,
-                             f.raise ? 1 : 0));
+        line("fault", format("%s:%s:%u:%d%s", name.c_str(), f.result ? format("%d", *f.result).c_str() : "none", f.delay_ms,
+                             f.raise ? 1 : 0, f.size ? format(":%d", *f.size).c_str() : ""));
     }
     return out;
 }

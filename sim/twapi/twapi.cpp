@@ -44,8 +44,15 @@ std::optional<int> apply_library_fault(const char* entry) {
     return std::nullopt;
 }
 
-// Copies `bytes` out in the two-call manner: -4 with the size when there is no room.
-int hand_out(const std::string& bytes, void* buffer, int* size, int result) {
+// Copies `bytes` out in the two-call manner: -4 with the size when there is no room. A printer
+// told to announce another size (fault "size") announces that one to a call without room for it.
+int hand_out(const printer::PrinterState& s, const char* entry, const std::string& bytes, void* buffer, int* size,
+             int result) {
+    const auto fault = s.faults.find(entry);
+    if (fault != s.faults.end() && fault->second.size && (buffer == nullptr || *size < *fault->second.size)) {
+        *size = *fault->second.size;
+        return TW_ERR_MORE_DATA;
+    }
     const int length = static_cast<int>(bytes.size());
     if (buffer == nullptr || *size < length) {
         *size = length;
@@ -105,7 +112,7 @@ int TWGetAvailableChannel(int nameKind, const char* name, void* buffer, int* siz
         const vqr::TWCHANNEL entry{c.id, c.mode, 0};
         bytes.append(reinterpret_cast<const char*>(&entry), sizeof entry);
     }
-    return hand_out(bytes, buffer, size, static_cast<int>(list.size()));
+    return hand_out(*state, "TWGetAvailableChannel", bytes, buffer, size, static_cast<int>(list.size()));
 }
 
 int TWGetDeviceID(int nameKind, const char* name, char* buffer, int* size) {
@@ -114,7 +121,7 @@ int TWGetDeviceID(int nameKind, const char* name, char* buffer, int* size) {
     if (!state) return kFailed;
     if (auto r = apply_fault(*state, "TWGetDeviceID")) return *r;
     const std::string id = printer::device_id(*state);
-    return hand_out(id, buffer, size, static_cast<int>(id.size()));
+    return hand_out(*state, "TWGetDeviceID", id, buffer, size, static_cast<int>(id.size()));
 }
 
 int TWOpenChannel(int nameKind, const char* name, std::uint32_t channel) {
@@ -167,7 +174,7 @@ int TWGetStatus(int handle, void* buffer, int* size) {
         *size = 0;
         return 0;
     }
-    return hand_out(reply, buffer, size, static_cast<int>(reply.size()));
+    return hand_out(b->state, "TWGetStatus", reply, buffer, size, static_cast<int>(reply.size()));
 }
 
 int TWSend(int handle, const void* bytes, int length) {
@@ -187,7 +194,8 @@ int TWReceive(int handle, void* buffer, int* size, std::uint32_t) {
     if (auto r = apply_fault(b->state, "TWReceive")) return *r;
     // The printer answers at once, so with no reply waiting the time-out has nothing to wait for.
     if (!b->channel.pending_reply) return TW_ERR_NO_DATA;
-    const int result = hand_out(*b->channel.pending_reply, buffer, size, static_cast<int>(b->channel.pending_reply->size()));
+    const int result = hand_out(b->state, "TWReceive", *b->channel.pending_reply, buffer, size,
+                                static_cast<int>(b->channel.pending_reply->size()));
     if (result >= 0) channels().set_reply(handle, std::nullopt);
     return result;
 }

@@ -1,9 +1,13 @@
 // Channel selection, opening and the per-channel calls on the real virtual printer.
 #include "link/tw_api_channel.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
+#include "link/detail_tw_status.h"
+#include "link/tw_api_ex.h"
+#include "link/tw_stat_channel.h"
 #include "tests/link/link_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
@@ -85,6 +89,40 @@ TEST_F(TwApiChannelTest, StatusAndCommandsTravelOnTheOpenHandleInTheTwoCallManne
     EXPECT_EQ(channel.Receive(nullptr, &size, TW_RECEIVE_TIMEOUT), TW_ERR_NO_DATA);
     channel.CloseChannel();
     EXPECT_EQ(channel.GetStatus(nullptr, &size), -1);  // handle -1: the library refuses it
+}
+
+// A library that announces a size no reply can have is refused with the no-memory answers, not
+// handed a buffer of that size.
+TEST_F(TwApiChannelTest, ASizeBeyondAnyReplyIsRefusedNotAllocated) {
+    for (const int iSize : {kMaxLinkReply + 1, INT_MAX}) {
+        SCOPED_TRACE(iSize);
+        SetPrinter("Big", [&](PrinterState& s) {
+            s.faults["TWGetDeviceID"].size = iSize;
+            s.faults["TWGetAvailableChannel"].size = iSize;
+        });
+        {
+            CTwApi api(&m_base);
+            EXPECT_EQ(api.TWGetAvailableChannel(TW_NAME_PRINTER, u"Big"), -1);
+            EXPECT_EQ(api.TWGetDeviceID(TW_NAME_PRINTER, u"Big"), "");
+        }
+        SetPrinter(kPrinter, [&](PrinterState& s) {
+            s.faults["TWGetStatus"].size = iSize;
+            s.faults["TWReceive"].size = iSize;
+        });
+        CTwStatChannel status(&m_base, TW_NAME_PRINTER, kPrinterW.c_str());
+        ASSERT_EQ(status.SelectChannel(0x10000005, TW_MODE_STATUS), 1);
+        ASSERT_GT(status.OpenChannel(), 0);
+        EXPECT_EQ(status.GetPrinterStatus(), -2);
+        CDetailTwStatus detail(&m_base, TW_NAME_PRINTER, kPrinterW.c_str());
+        ASSERT_EQ(detail.SelectChannel(0x10000005, TW_MODE_STATUS), 1);
+        ASSERT_GT(detail.OpenChannel(), 0);
+        EXPECT_EQ(detail.GetPrinterStatus(), -2);
+        CTwApiEx command(&m_base, TW_NAME_PRINTER, kPrinterW.c_str(), 0x10000005);
+        ASSERT_GT(command.OpenChannel(), 0);
+        std::vector<std::uint8_t> reply;
+        EXPECT_EQ(command.CommonTWSend(reinterpret_cast<const std::uint8_t*>("pe\x01\x00\x01"), 5, reply), TW_ERR_MORE_DATA);
+        EXPECT_TRUE(reply.empty());
+    }
 }
 
 TEST_F(TwApiChannelTest, APrinterIsFoundByItsPortForNameKindZero) {
