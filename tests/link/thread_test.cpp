@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config/registry_key.h"
 #include "foundation/config/target_keys.h"
 #include "link/detail_tw_status.h"
 #include "link/status_registry.h"
@@ -166,6 +167,77 @@ TEST_F(DetailTest, WhileAJobIsFollowedElsewhereTheStoredReplyIsTakenOnce) {
     ASSERT_TRUE(WaitFor(WM_RESULT_TWDEVICEID, 1, 3000));
     EXPECT_EQ(static_cast<int>(m_window.received(WM_RESULT_TWDEVICEID)[0].wParam), -3);
     EXPECT_EQ(TraceCount("Printing = FALSE\n"), 0);
+}
+
+// The states another process leaves in "ComStatus" while it follows a job: 0, 3, 4 and 5 are
+// reported as device identity results; without the value nothing is delivered.
+TEST_F(DetailTest, EachComStatusIsReportedAsItsDeviceIdentityResult) {
+    const auto mapping = platform::SharedMemory::create(std::string("K_VQRS_") + kPrinter, 16);
+    ASSERT_TRUE(mapping.has_value());
+    SetComStatus(kPrinter, "", 0);
+    ASSERT_EQ(m_status->StartStatusThread(m_window.hwnd, nullptr, nullptr), 1);
+    const std::pair<std::uint32_t, int> cases[] = {{0, -1}, {3, -2}, {4, -3}, {5, -4}};
+    for (const auto& [dwComStatus, iExpected] : cases) {
+        SCOPED_TRACE(dwComStatus);
+        SetComStatus(kPrinter, "", dwComStatus);
+        const int iWanted = iExpected;
+        EXPECT_TRUE(pump_until(
+            [&] {
+                const auto got = m_window.received(WM_RESULT_TWDEVICEID);
+                return !got.empty() && static_cast<int>(got.back().wParam) == iWanted;
+            },
+            5000));
+    }
+    const auto path = FindTargetKey(TargetNameOf(kPrinter, ""));
+    ASSERT_TRUE(path);
+    ASSERT_TRUE(RegistryKey(HKEY_CURRENT_USER, *path, false, KEY_ALL_ACCESS).deleteValue("ComStatus"));
+    pump_until([] { return false; }, 1500);  // what the last value posted is on its way
+    m_window.messages.clear();
+    pump_until([] { return false; }, 2200);
+    EXPECT_TRUE(m_window.received(WM_RESULT_TWDEVICEID).empty());
+    EXPECT_TRUE(m_window.received(WM_RESULT_TWSTATUS).empty());
+}
+
+// A link that keeps its status apart (-17) is passed through by the single read and becomes -2
+// in the status window's loop.
+TEST_F(DetailTest, TheKeptApartStatusIsMinus17ForTheReadAndMinus2ForTheLoop) {
+    SetPrinter(kPrinter, [](PrinterState& s) { s.faults["TWGetStatus"].result = TW_ERR_STATUS_BUSY; });
+    CTwStatChannel channel(&m_base, TW_NAME_PRINTER, kPrinterW.c_str());
+    ASSERT_EQ(channel.OpenStatusChannel(), 1);
+    EXPECT_EQ(channel.GetPrinterStatus(), TW_ERR_STATUS_BUSY);
+    ASSERT_EQ(m_status->OpenStatusChannel(), 1);
+    EXPECT_EQ(m_status->GetPrinterStatus(), -2);
+}
+
+// Local and network printers are polled at their own intervals.
+TEST_F(DetailTest, LocalAndNetworkPrintersArePolledAtTheirOwnIntervals) {
+    struct Case {
+        bool bNetwork;
+        std::chrono::milliseconds minGap;
+        std::chrono::milliseconds maxGap;
+    } cases[] = {{false, std::chrono::milliseconds(600), std::chrono::milliseconds(1900)},
+                 {true, std::chrono::milliseconds(2600), std::chrono::milliseconds(5000)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bNetwork ? "network" : "local");
+        SetPrinter(kPrinter, [&](PrinterState& s) { s.network = c.bNetwork; });
+        MakeStatus();
+        m_status->SetInterval(1, 3);
+        m_window.messages.clear();
+        ASSERT_EQ(m_status->StartStatusThread(m_window.hwnd, nullptr, nullptr), 1);
+        std::vector<Clock::time_point> arrivals;
+        ASSERT_TRUE(pump_until(
+            [&] {
+                while (arrivals.size() < m_window.received(WM_RESULT_TWSTATUS).size()) arrivals.push_back(Clock::now());
+                return arrivals.size() >= 3;
+            },
+            15000));
+        m_status->EndStatusThread(1);
+        for (std::size_t i = 1; i < arrivals.size(); ++i) {
+            EXPECT_GE(arrivals[i] - arrivals[i - 1], c.minGap);
+            EXPECT_LE(arrivals[i] - arrivals[i - 1], c.maxGap);
+        }
+        m_status->CloseChannel();
+    }
 }
 
 // ---- the command channel ----
