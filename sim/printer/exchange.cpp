@@ -39,7 +39,7 @@ std::optional<std::string> exchange(const PrinterState& s, std::uint32_t channel
     }
     const auto reply = answer(s, request->command);
     if (!reply) return std::nullopt;
-    return snmp_response(*request, *reply);
+    return snmp_response(*request, *reply, s.snmp_error_status, s.snmp_bindings);
 }
 
 }  // namespace vqr::sim::printer

@@ -255,6 +255,8 @@ const std::vector<Command>& commands() {
         {"device-id", "TEXT | --clear", 1, 1, set_device_id},
         {"network", "on|off", 1, 1, flag_setter(&PrinterState::network)},
         {"print-server", "on|off", 1, 1, flag_setter(&PrinterState::print_server)},
+        {"snmp-error-status", "NUMBER", 1, 1, number_setter(&PrinterState::snmp_error_status, 255)},
+        {"snmp-bindings", "NUMBER", 1, 1, number_setter(&PrinterState::snmp_bindings, 255)},
         {"channels", "ID:MODE[:binary|text|short]... | --default", 0, kMany, set_channels},
         {"remain", "BLACK COLOUR", 2, 2, set_remain},
         {"chip", "SLOT YEAR:MONTH:IC1:IC2:IK1:IK2:LOGO", 2, 2, set_chip},

@@ -23,11 +23,13 @@ PrinterState default_state(const std::string& name) {
     s.name = name;
     // The installed printers report the model the package registers its driver for.
     s.model = std::string(sim::kModelId);
+    // The model's four cartridge positions in their order, so each meter is named as on a real
+    // printer: yellow, black, light cyan and light magenta.
     s.inks = {
-        {0x01, 0x00, 80, std::nullopt},
-        {0x03, 0x01, 70, std::nullopt},
-        {0x04, 0x02, 60, std::nullopt},
-        {0x05, 0x03, 50, std::nullopt},
+        {0x05, 0x03, 80, std::nullopt},
+        {0x01, 0x00, 70, std::nullopt},
+        {0x06, 0x04, 60, std::nullopt},
+        {0x07, 0x05, 50, std::nullopt},
     };
     for (std::uint16_t slot = 1; slot <= 4; ++slot) {
         s.chips.push_back({0x18, 0x05, static_cast<std::uint16_t>(0x0100 + slot), static_cast<std::uint16_t>(0x0200 + slot),

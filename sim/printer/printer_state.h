@@ -76,6 +76,10 @@ struct PrinterState {
     std::optional<std::string> device_id;  // set: replaces the composed device ID
     bool network = false;
     bool print_server = false;
+    // How channel 0x00000004 answers: the GetResponse's error-status, and how many variable
+    // bindings it holds (each a copy of the one).
+    std::uint8_t snmp_error_status = 0;
+    std::uint8_t snmp_bindings = 1;
     std::optional<std::vector<Channel>> channels;  // unset: the default list for network/local
 
     // Command replies.

@@ -128,10 +128,13 @@ SnmpRequest wrap_raw_command(std::string_view command) {
     return r;
 }
 
-std::string snmp_response(const SnmpRequest& request, std::string_view reply) {
+std::string snmp_response(const SnmpRequest& request, std::string_view reply, std::uint8_t errorStatus,
+                          std::uint8_t bindings) {
     const std::string value = std::string(1, '\0') + std::string(reply);
-    const std::string binding = tlv(0x30, tlv(0x06, request.oid) + tlv(0x04, value));
-    const std::string pdu = one_byte_integer(request.request_id) + one_byte_integer(0) + one_byte_integer(0) + tlv(0x30, binding);
+    std::string list;
+    for (int i = 0; i < bindings; ++i) list += tlv(0x30, tlv(0x06, request.oid) + tlv(0x04, value));
+    const std::string pdu =
+        one_byte_integer(request.request_id) + one_byte_integer(errorStatus) + one_byte_integer(0) + tlv(0x30, list);
     return tlv(0x30, one_byte_integer(0) + tlv(0x04, request.community) + tlv(0xA2, pdu));
 }
 

@@ -24,6 +24,8 @@ std::optional<SnmpRequest> parse_snmp_request(std::string_view packet);
 // The request a raw command would have been wrapped in (community "public").
 SnmpRequest wrap_raw_command(std::string_view command);
 
-std::string snmp_response(const SnmpRequest& request, std::string_view reply);
+// The GetResponse with `errorStatus` and `bindings` copies of the variable binding.
+std::string snmp_response(const SnmpRequest& request, std::string_view reply, std::uint8_t errorStatus = 0,
+                          std::uint8_t bindings = 1);
 
 }  // namespace vqr::sim::printer

@@ -159,6 +159,8 @@ const std::vector<FieldReader>& readers() {
          }},
         {"network", flag_field(&PrinterState::network)},
         {"print_server", flag_field(&PrinterState::print_server)},
+        {"snmp_error_status", number_field(&PrinterState::snmp_error_status, 0xFF)},
+        {"snmp_bindings", number_field(&PrinterState::snmp_bindings, 0xFF)},
         {"channels", read_channels},
         {"remain_black", number_field(&PrinterState::remain_black, 0xFFFF)},
         {"remain_colour", number_field(&PrinterState::remain_colour, 0xFFFF)},
@@ -209,6 +211,8 @@ std::string encode_state(const PrinterState& s) {
     if (s.device_id) line("device_id", escape_line(*s.device_id));
     line("network", s.network ? "1" : "0");
     line("print_server", s.print_server ? "1" : "0");
+    line("snmp_error_status", format("%u", s.snmp_error_status));
+    line("snmp_bindings", format("%u", s.snmp_bindings));
     if (s.channels) {
         std::string list;
         for (const Channel& c : *s.channels) list += (list.empty() ? "" : ",") + channel_text(c);

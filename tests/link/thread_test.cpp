@@ -293,6 +293,35 @@ TEST_F(ThreadTest, EndingTheCommandThreadDiscardsWhatIsStillQueued) {
 
 }
 
+// The ink information requests as they are queued: by kind, or by ink count and slot; anything
+// else queues an empty command.
+TEST_F(ThreadTest, InkInformationRequestsAreQueuedByKindCountAndSlot) {
+    struct Case {
+        int iKind;
+        int iSlot;
+        std::string bytes;
+    } cases[] = {
+        {1, 0, std::string("ii\x02\x00\x01\x00", 6)},
+        {2, 0, std::string("ii\x01\x00\x01", 5)},
+        {4, 0, std::string("ii\x02\x00\x01\x01", 6)},
+        {4, 3, std::string("ii\x02\x00\x01\x04", 6)},
+        {9, 8, std::string("ii\x02\x00\x01\x09", 6)},
+        {3, 0, ""},
+        {4, 4, ""},
+        {10, 0, ""},
+        {4, -1, ""},
+    };
+    CTwCmdChnl channel(&m_base, TW_NAME_PRINTER, kPrinterW.c_str(), 0x10000005);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.iKind << "/" << c.iSlot);
+        channel.RequestInkInfo(c.iKind, c.iSlot);
+        CommandRecord record;
+        ASSERT_EQ(channel.PeekRequest(record), 1);
+        EXPECT_EQ(std::string(record.m_vecCommand.begin(), record.m_vecCommand.begin() + record.m_iCommandLength), c.bytes);
+        channel.PopRequest();
+    }
+}
+
 TEST_F(ThreadTest, BehindAPrintServerRequestsAndResetsTravelWrappedAndRepliesAreUnwrapped) {
     SetPrinter(kPrinter, [](PrinterState& s) {
         s.network = true;

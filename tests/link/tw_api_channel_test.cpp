@@ -8,6 +8,7 @@
 #include "link/detail_tw_status.h"
 #include "link/tw_api_ex.h"
 #include "link/tw_stat_channel.h"
+#include "sim/printer/state_store.h"
 #include "tests/link/link_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
@@ -211,6 +212,80 @@ TEST_F(TwApiChannelTest, BehindAPrintServerOnlyWrappedCommandsAreAnsweredInSnmpR
     const std::string ok = Exchange(channel, reset);
     EXPECT_TRUE(ok.ends_with(std::string("\x04\x07\x00rj:OK;", 9))) << ok;
     channel.CloseChannel();
+}
+
+// On channel 0x00000004 the reply is the value of the one variable binding of an error-free
+// response, without the value's first byte.
+TEST_F(TwApiChannelTest, NetworkRepliesComeOnlyFromOneErrorFreeBinding) {
+    struct Case {
+        const char* what;
+        std::uint8_t byErrorStatus;
+        std::uint8_t byBindings;
+        const char* pszAnswer;
+        int iResult;
+    } cases[] = {
+        {"one binding", 0, 1, "pe:01:OK;", 9},
+        {"error status 2", 2, 1, "pe:01:OK;", 0},
+        {"a value of one byte", 0, 1, "", 0},
+        {"two bindings", 0, 2, "pe:01:OK;", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPrinter(kPrinter, [&](PrinterState& s) {
+            s.network = true;
+            s.snmp_error_status = c.byErrorStatus;
+            s.snmp_bindings = c.byBindings;
+            s.queued_replies = {{"pe", c.pszAnswer}};
+        });
+        CTwApiEx2 channel(&m_base, TW_NAME_PRINTER, kPrinterW.c_str(), TW_CHANNEL_NETWORK);
+        ASSERT_GT(channel.OpenChannel(), 0);
+        std::vector<std::uint8_t> reply;
+        EXPECT_EQ(channel.CommonTWSend(reinterpret_cast<const std::uint8_t*>("pe\x01\x00\x01"), 5, reply), c.iResult);
+        EXPECT_EQ(std::string(reply.begin(), reply.end()), c.iResult > 0 ? c.pszAnswer : "");
+        EXPECT_EQ(channel.GetLastPacketErrorStatus(), c.byErrorStatus);
+    }
+}
+
+// The cartridge-remain request goes wrapped behind a print server, plain on the command channel,
+// and nowhere on any other channel.
+TEST_F(TwApiChannelTest, TheCartridgeRemainRequestFollowsTheChannel) {
+    const std::string answer = "ex:OK;";
+    std::vector<std::uint8_t> reply;
+    {
+        CTwApiEx2 closed(&m_base, TW_NAME_PRINTER, kPrinterW.c_str(), TW_CHANNEL_COMMAND);
+        EXPECT_EQ(closed.GetKtagReplacementReset(reply), TW_ERR_NOT_OPEN);
+    }
+    struct Case {
+        const char* what;
+        bool bPrintServer;
+        std::uint32_t dwChannel;
+        int iResult;
+    } cases[] = {
+        {"command channel", false, TW_CHANNEL_COMMAND, 6},
+        {"behind a print server", true, TW_CHANNEL_NETWORK, 6},
+        {"network channel without a print server", false, TW_CHANNEL_NETWORK, -1},
+        {"a status channel", false, 0x10010003, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPrinter(kPrinter, [&](PrinterState& s) {
+            s.network = c.dwChannel == TW_CHANNEL_NETWORK;
+            s.print_server = c.bPrintServer;
+            s.queued_replies = {{"ex", answer}};
+        });
+        CTwApiEx2 channel(&m_base, TW_NAME_PRINTER, kPrinterW.c_str(), 0);
+        ASSERT_EQ(channel.SelectChannel(c.dwChannel, 0), 1);
+        ASSERT_GT(channel.OpenChannel(), 0);
+        if (c.bPrintServer) {
+            ASSERT_EQ(channel.CheckPrintServer(), 1);
+        }
+        EXPECT_EQ(channel.GetKtagReplacementReset(reply), c.iResult);
+        EXPECT_EQ(std::string(reply.begin(), reply.end()), c.iResult > 0 ? answer : "");
+        // Only an exchange that went out used the queued answer.
+        const auto state = sim::printer::load_printer(TW_NAME_PRINTER, kPrinter);
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->queued_replies.empty(), c.iResult > 0);
+    }
 }
 
 TEST_F(TwApiChannelTest, ARunningMonitorSeesVqrsimChangesAtItsNextPoll) {
