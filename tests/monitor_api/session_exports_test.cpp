@@ -42,6 +42,10 @@ protected:
 };
 
 TEST_F(Session, PollHandsTheReplyOnAndAnswersItsStatus) {
+    // Black first, as the inks below are counted.
+    SetPrinter([](sim::printer::PrinterState& s) {
+        s.inks = {{0x01, 0x00, 80, {}}, {0x03, 0x01, 70, {}}, {0x04, 0x02, 60, {}}, {0x05, 0x03, 50, {}}};
+    });
     // Read first: the virtual link library closes every channel of the process on each release.
     const std::vector<std::uint8_t> reply = RawReply();
     ASSERT_FALSE(reply.empty());

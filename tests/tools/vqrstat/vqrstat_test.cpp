@@ -16,8 +16,8 @@ ChildProcess::Result Stat(std::vector<std::string> args) {
     return run_tool("vqrstat", args);
 }
 
-void Printer(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"--root", test_root().string(), "printer", "VQR Inkjet 1"};
+void Printer(const std::vector<std::string>& args, const std::string& printer = "VQR Inkjet 1") {
+    std::vector<std::string> all = {"--root", test_root().string(), "printer", printer};
     all.insert(all.end(), args.begin(), args.end());
     const auto r = run_tool("vqrsim", all);
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -28,7 +28,11 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(install()); }
 };
 
+// Black, cyan, magenta and yellow: four inks of four different names.
+const std::vector<std::string> kFourInks = {"inks", "01:00:80", "03:01:70", "04:02:60", "05:03:50"};
+
 TEST_F(Vqrstat, OnceJsonPrintsTheStatusOfTheVirtualPrinter) {
+    ASSERT_NO_FATAL_FAILURE(Printer(kFourInks));
     const auto r = Stat({"--once", "--json", "VQR Inkjet 1"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -87,6 +91,7 @@ TEST_F(Vqrstat, WatchPollsCountTimesAndSeesChanges) {
 }
 
 TEST_F(Vqrstat, TextFormShowsInksAndDecisions) {
+    ASSERT_NO_FATAL_FAILURE(Printer(kFourInks, "VQR Inkjet 2"));
     const auto r = Stat({"VQR Inkjet 2"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("printer:  VQR Inkjet 2\n"), std::string::npos) << r.out;
