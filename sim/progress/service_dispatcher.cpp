@@ -92,6 +92,13 @@ std::optional<std::string> ServiceDispatcher::call(std::uint64_t connection, std
     }
 }
 
+void ServiceDispatcher::log_call(const char* name, std::uint32_t type, std::uint32_t length) {
+    if (calls_ == nullptr) return;
+    std::lock_guard lock(mutex_);
+    std::fprintf(calls_, "%s %u %u\n", name, type, length);
+    std::fflush(calls_);
+}
+
 std::optional<std::string> ServiceDispatcher::free_handle(const HandleCall& call) {
     if (!call.in.at_end() || !call.context) return std::nullopt;
     engine_.close(call.context->handle);
@@ -143,6 +150,7 @@ std::optional<std::string> ServiceDispatcher::set_job_info(const HandleCall& cal
     const std::uint32_t length = in.u32();
     const std::string data = in.byte_array(kMaxArray);
     if (!in.at_end() || !call.context || data.size() != length) return std::nullopt;
+    log_call("SetJobInfo", type, length);
     return answer(call.h, engine_.set_job_info(call.context->handle, job, type, data.data(),
                                                static_cast<std::uint32_t>(data.size())));
 }
@@ -155,6 +163,7 @@ std::optional<std::string> ServiceDispatcher::get_job_info(const HandleCall& cal
     std::string buffer = in.byte_array(kMaxArray);
     std::uint32_t needed = in.u32();
     if (!in.at_end() || !call.context || buffer.size() != size) return std::nullopt;
+    log_call("GetJobInfo", type, size);
     const std::int32_t result = engine_.get_job_info(call.context->handle, job, type, buffer.data(), size, &needed);
     rpc::NdrWriter out;
     out.context(call.h);

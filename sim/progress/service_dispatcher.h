@@ -2,6 +2,7 @@
 // The spooler-side progress service's procedures: unmarshals each call, runs it on the job
 // model and marshals the answer. Context handles belong to the association that made them.
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,10 @@ using namespace vqr::platform;
 
 class ServiceDispatcher : public rpc::Dispatcher {
 public:
+    // With `calls`, every job information call is written there as a line "SetJobInfo TYPE
+    // LENGTH" or "GetJobInfo TYPE SIZE": the lengths as they arrived, for tests of the client.
+    explicit ServiceDispatcher(std::FILE* calls = nullptr) : calls_(calls) {}
+
     std::optional<std::string> call(std::uint64_t connection, std::uint16_t opnum, std::string_view stub) override;
     void disconnected(std::uint64_t connection) override;
 
@@ -49,6 +54,9 @@ private:
     std::optional<std::string> set_job_info(const HandleCall& call);
     std::optional<std::string> get_job_info(const HandleCall& call);
 
+    void log_call(const char* name, std::uint32_t type, std::uint32_t length);
+
+    std::FILE* calls_;
     KlmaEngine engine_;
     std::mutex mutex_;
     std::map<std::string, Context> contexts_;  // by the handle's UUID text

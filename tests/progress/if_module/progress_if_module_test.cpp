@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/core/text.h"
@@ -168,6 +170,56 @@ TEST_F(ProgressIfModuleTest, RemoteModeFollowsAJobThroughTheServiceOverBothTrans
     }
     service.kill(SIGTERM);
     EXPECT_EQ(service.finish().exit_code, 0);
+}
+
+// The lengths the service sees: each job information type has its own, a string its length with
+// the terminator, and a call that would carry no bytes carries the 15 bytes of the dummy text.
+TEST_F(ProgressIfModuleTest, RemoteJobInformationCarriesTheLengthOfItsType) {
+    const auto log = test::test_root() / "calls.log";
+    test::ChildProcess service(test::bin_dir() / "vqrprogsvc",
+                               {"--port", "0", "--service", "VQR_TEST_PM", "--calls", log.string()});
+    const auto ready = service.read_line();
+    ASSERT_TRUE(ready.has_value());
+    ASSERT_EQ(ready->rfind("ready ", 0), 0u);
+    ::setenv("VQR_RPC_PIPE_PORT", ready->substr(6).c_str(), 1);
+    const std::string printer = "\\\\127.0.0.1\\VQR Inkjet 1";
+    add_connection(printer);
+    std::uint32_t winJob = spool_job(printer, {"--datatype", "NT EMF 1.008"});
+    CProgressIFModule m;
+    ASSERT_NE(m.KLMA_Load("vqrprog1.dll", printer, winJob, "VQR_TEST_PM"), 0u);
+    ASSERT_EQ(m.GetMode(), 1);
+    const std::uint32_t h = m.KLMA_Open(printer.c_str(), "USB001", 1, &winJob, 4);
+    ASSERT_NE(h, 0u);
+    ASSERT_NE(m.KLMA_Test(h), 0);
+    const std::uint32_t job = m.KLMA_GetCurrentJob(h);
+    const char text[] = "abc";
+    const std::uint32_t words[4] = {};
+    struct Case {
+        std::uint32_t type;
+        const void* data;
+        std::uint32_t seen;
+    } cases[] = {
+        {0, text, 4},    {1, text, 4},    {2, words, 16}, {3, words, 4},   {21, words, 6},  {100, words, 4},
+        {102, words, 8}, {103, words, 8}, {104, words, 4}, {203, words, 4}, {999, words, 15}, {3, nullptr, 15},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        m.KLMA_SetJobInfo(h, job, c.type, c.data);
+        expected += "SetJobInfo " + std::to_string(c.type) + " " + std::to_string(c.seen) + "\n";
+    }
+    std::uint32_t value = 0, needed = 0;
+    m.KLMA_GetJobInfo(h, job, KLM_JOBINFO_WINJOBID, &value, 4, &needed);
+    m.KLMA_GetJobInfo(h, job, KLM_JOBINFO_DOCUMENT, nullptr, 0, &needed);
+    expected += "GetJobInfo " + std::to_string(KLM_JOBINFO_WINJOBID) + " 4\n";
+    expected += "GetJobInfo " + std::to_string(KLM_JOBINFO_DOCUMENT) + " 15\n";
+    EXPECT_EQ(m.KLMA_Close(h), 1);
+    EXPECT_EQ(m.KLMA_Free(), 1);
+    service.kill(SIGTERM);
+    EXPECT_EQ(service.finish().exit_code, 0);
+    std::ifstream in(log);
+    std::stringstream seen;
+    seen << in.rdbuf();
+    EXPECT_EQ(seen.str(), expected);
 }
 
 }  // namespace
