@@ -1,6 +1,7 @@
 // Classification of a decoded reply, or of a forced status number, into a CPrinterStatus.
 #include "status/status_info.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -30,9 +31,9 @@ std::uint8_t CStatusInfo::SelectWarning(const StatusBuff& buff) {
 }
 
 std::uint32_t CStatusInfo::GetInkBits(const StatusBuff& buff, int nInkColorNum) {
-    // Inks the reply does not report keep the record's initial 0, which must not read as empty.
-    int nInks = nInkColorNum < buff.byInkCount ? nInkColorNum : buff.byInkCount;
-    if (nInks > 8) nInks = 8;
+    // Every ink of the model counts, reported or not: a printer that says ink end (error 0x05)
+    // without levels for all its inks still classifies as ink end, its unreported inks empty.
+    const int nInks = std::clamp(nInkColorNum, 0, 8);
     std::uint32_t dwBits = 0;
     for (int i = 0; i < nInks; ++i) {
         std::uint32_t dwNibble = 0;

@@ -36,13 +36,16 @@ TEST(StatusCodeTable, EveryRowIsReached) {
         {"ink not available before ink out", BinaryReply({StatusField(0x00), ErrorField(0x05), Inks({0, 0x6E})}), 5, 25},
         {"ink end state", BinaryReply({StatusField(0x00), ErrorField(0x05), Inks({50, 0x72})}), 6, 60},
         {"ink out", BinaryReply({StatusField(0x00), ErrorField(0x05), Inks({50, 0, 40})}), 7, 2},
-        {"cartridge state", BinaryReply({StatusField(0x00), ErrorField(0x05), Inks({0x69})}), 8, 61},
+        {"cartridge state", BinaryReply({StatusField(0x00), ErrorField(0x05), Inks({0x69, 50, 40, 30})}), 8, 61},
         {"error 06", BinaryReply({StatusField(0x00), ErrorField(0x06)}), 9, 5},
         {"error 10", BinaryReply({StatusField(0x00), ErrorField(0x10)}), 10, 31},
         {"error 12", BinaryReply({StatusField(0x00), ErrorField(0x12)}), 11, 30},
         {"error 29", BinaryReply({StatusField(0x00), ErrorField(0x29)}), 12, 67},
         {"other error", BinaryReply({StatusField(0x00), ErrorField(0x07)}), 13, 9},
-        {"ink error without ink states", BinaryReply({StatusField(0x00), ErrorField(0x05), Inks({50, 40})}), 13, 9},
+        {"ink error without ink states", BinaryReply({StatusField(0x00), ErrorField(0x05), Inks({50, 40, 30, 20})}), 13, 9},
+        // The printer says ink end: inks it does not report count as empty.
+        {"ink end without ink field", BinaryReply({StatusField(0x00), ErrorField(0x05)}), 7, 2},
+        {"ink end with fewer inks than the model", BinaryReply({StatusField(0x00), ErrorField(0x05), Inks({50, 40})}), 7, 2},
         {"ink error, only the fifth ink out (model of four)",
          BinaryReply({StatusField(0x00), ErrorField(0x05), Inks({50, 40, 30, 20, 0})}), 13, 9},
         {"no error field but a warning", BinaryReply({StatusField(0x00), WarnField({0x10})}), 13, 9},
@@ -121,10 +124,10 @@ TEST(StatusCodeTable, InkBits) {
         std::uint32_t dwInkBits;
     } cases[] = {
         {{0, 0xFE, 0xFF, 0xFD}, 4, 0x8421},
-        {{50, 0, 100}, 4, 0x010},
+        {{50, 0, 100}, 4, 0x1010},
         {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 10, 0x1111'1111},  // at most eight inks fit
         {{0xFD, 0xFD}, 1, 0x8},
-        {{}, 4, 0},  // inks the reply does not report are not empty
+        {{}, 4, 0x1111},  // inks the reply does not report count as empty
     };
     for (const Case& c : cases) {
         StatusBuff buff{};
