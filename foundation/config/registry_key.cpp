@@ -10,9 +10,18 @@ RegistryKey::RegistryKey(Hive root, std::string_view path, bool create, std::uin
 
 bool RegistryKey::open(Hive root, std::string_view path, bool create, std::uint32_t access) {
     close();
+    if (path.empty()) return false;
     const std::uint32_t dwAccess = access != 0 ? access : (create ? KEY_ALL_ACCESS : KEY_READ);
     const long lResult = create ? Key::create(root, path, dwAccess, m_hKey) : Key::open(root, path, dwAccess, m_hKey);
     m_bOpen = lResult == ERROR_SUCCESS;
+    m_dwAccess = m_bOpen ? dwAccess : 0;
+    return m_bOpen;
+}
+
+bool RegistryKey::openRoot(Hive root, std::uint32_t access) {
+    close();
+    const std::uint32_t dwAccess = access != 0 ? access : KEY_READ;
+    m_bOpen = Key::open(root, "", dwAccess, m_hKey) == ERROR_SUCCESS;
     m_dwAccess = m_bOpen ? dwAccess : 0;
     return m_bOpen;
 }
