@@ -31,8 +31,9 @@ TEST(RpcServerLoad, IdleConnectionsLeaveTheThreadsBoundedAndARealClientServed) {
     const std::uint16_t port = server.listen_pipe("\\pipe\\TEST", "127.0.0.1", 0);
     ASSERT_NE(port, 0);
     ::setenv("VQR_RPC_PIPE_PORT", std::to_string(port).c_str(), 1);
-    // Both acceptors and every connection the server keeps, and nothing for the idle rest.
-    const std::size_t bound = before + 2 + prpc::ServerLimits{}.connections;
+    // Both acceptors and every connection the server keeps, nothing for the idle rest, and a few
+    // for the runtime (ThreadSanitizer starts a thread of its own on the first thread made).
+    const std::size_t bound = before + 2 + prpc::ServerLimits{}.connections + 2;
 
     struct Case {
         const char* binding;
