@@ -37,8 +37,8 @@ std::optional<Address> abstract_address(std::string_view socketName) {
 }  // namespace
 
 std::string local_socket_name(std::string_view area, std::string_view name) {
-    const std::string prefix = format("vqr-%u-%s/", static_cast<unsigned>(::geteuid()), root_tag().c_str()) +
-                               std::string(area) + "/";
+    const std::string prefix =
+        format("vqr-%u-%s/", static_cast<unsigned>(::geteuid()), root_tag().c_str()) + std::string(area) + "/";
     std::string leaf = object_file_name(name);
     if (prefix.size() + leaf.size() > kMaxName)
         leaf = format("#%016llx", static_cast<unsigned long long>(fnv1a64(name)));

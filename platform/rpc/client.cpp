@@ -39,8 +39,9 @@ bool Client::connect() {
         return false;
     }
     const std::uint32_t id = callId_++;
-    const auto answer = write_all(fd_.get(), encode(Bind{id, 0, interface_, ndr_syntax()})) ? read_pdu(fd_.get(), deadline_in(timeoutMs_))
-                                                                                            : std::nullopt;
+    const auto answer = write_all(fd_.get(), encode(Bind{id, 0, interface_, ndr_syntax()}))
+                            ? read_pdu(fd_.get(), deadline_in(timeoutMs_))
+                            : std::nullopt;
     const auto ack = answer ? decode_bind_answer(*answer) : std::nullopt;
     if (!ack || ack->callId != id) {
         fail(RPC_S_PROTOCOL_ERROR);

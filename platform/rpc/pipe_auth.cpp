@@ -34,14 +34,13 @@ std::optional<std::string> random_bytes(std::size_t n) {
 
 std::optional<std::string> read_secret(const std::filesystem::path& path) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    struct stat st{};
+    struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & 077) != 0 || st.st_size != static_cast<off_t>(kSecretSize))
         return std::nullopt;
     std::string secret(kSecretSize, '\0');
-    return ::pread(fd.get(), secret.data(), kSecretSize, 0) == static_cast<ssize_t>(kSecretSize)
-               ? std::optional(secret)
-               : std::nullopt;
+    return ::pread(fd.get(), secret.data(), kSecretSize, 0) == static_cast<ssize_t>(kSecretSize) ? std::optional(secret)
+                                                                                                 : std::nullopt;
 }
 
 // Writes a fresh secret beside `path` and links it into place, so a reader never sees half a
@@ -67,7 +66,7 @@ std::string proof(std::string_view secret, std::string_view side, std::string_vi
 
 std::optional<std::string> pipe_secret() {
     const std::filesystem::path path = root_subdir("rpc") / "pipe.key";
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) make_secret(path);
     return read_secret(path);
 }

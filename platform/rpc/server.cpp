@@ -55,9 +55,8 @@ std::uint16_t Server::listen_pipe(std::string_view pipe, std::string_view addres
     std::lock_guard lock(mutex_);
     const int listener = fd.get();
     listeners_.push_back(std::move(fd));
-    acceptors_.emplace_back([this, listener, p = Pipe{std::string(pipe), std::move(*secret)}] {
-        accept_loop(listener, p);
-    });
+    acceptors_.emplace_back(
+        [this, listener, p = Pipe{std::string(pipe), std::move(*secret)}] { accept_loop(listener, p); });
     return bound;
 }
 
@@ -113,8 +112,8 @@ bool Server::make_room(std::unique_lock<std::mutex>& lock) {
         reap_finished();
         if (stopping_) return false;
         if (connections_.size() < limits_.connections) return true;
-        const auto oldest = std::find_if(connections_.begin(), connections_.end(),
-                                         [](const Connection& c) { return !c.established; });
+        const auto oldest =
+            std::find_if(connections_.begin(), connections_.end(), [](const Connection& c) { return !c.established; });
         if (oldest == connections_.end()) return false;
         ::shutdown(oldest->fd.get(), SHUT_RDWR);
         finished_.wait(lock);

@@ -9,7 +9,6 @@
 
 #include "platform/rpc/client.h"
 #include "platform/rpc/pdu.h"
-#include "platform/rpc/pdu.h"
 #include "platform/rpc/server.h"
 #include "platform/rpc/transport.h"
 #include "tests/platform/rpc/rpc_test_support.h"
