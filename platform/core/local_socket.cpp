@@ -60,11 +60,7 @@ UniqueFd connect_local_socket(std::string_view socketName, int timeoutMs) {
     if (!a) return {};
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd) return {};
-    if (timeoutMs > 0) {
-        const timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-        ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    }
+    if (timeoutMs > 0) set_socket_timeouts(fd.get(), timeoutMs, timeoutMs);
     int r;
     do {
         r = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a->addr), a->length);
@@ -77,6 +73,14 @@ UniqueFd accept_local_client(int listener) {
     UniqueFd fd(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
     if (!fd || !peer_is_same_user(fd.get())) return {};
     return fd;
+}
+
+void set_socket_timeouts(int fd, int receiveMs, int sendMs) {
+    const auto timeout = [](int ms) { return timeval{ms / 1000, static_cast<suseconds_t>(ms % 1000) * 1000}; };
+    const timeval receive = timeout(receiveMs);
+    const timeval send = timeout(sendMs);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
 }
 
 bool peer_is_same_user(int fd) {

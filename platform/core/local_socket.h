@@ -28,4 +28,7 @@ UniqueFd accept_local_client(int listener);
 // True when the process at the other end of a Unix socket runs under our effective user id.
 bool peer_is_same_user(int fd);
 
+// Sets how long a receive and a send on the socket `fd` may block (0 = no limit).
+void set_socket_timeouts(int fd, int receiveMs, int sendMs);
+
 }  // namespace vqr::platform

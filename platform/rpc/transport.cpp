@@ -5,7 +5,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <cerrno>
 #include <charconv>
@@ -24,13 +23,6 @@ constexpr int kBacklog = 64;
 constexpr std::uint32_t kPipeOpen = 0;
 constexpr std::uint32_t kNoSuchPipe = 2;
 constexpr std::uint32_t kAccessDenied = 5;
-
-void set_timeouts(int fd, int receiveMs, int sendMs) {
-    const timeval receive{receiveMs / 1000, (receiveMs % 1000) * 1000};
-    const timeval send{sendMs / 1000, (sendMs % 1000) * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
-}
 
 int remaining_ms(Deadline deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Deadline::clock::now()).count();
@@ -91,7 +83,7 @@ UniqueFd connect_pipe(std::string_view server, std::string_view pipe, int timeou
     for (addrinfo* a = found; a != nullptr && !fd; a = a->ai_next) {
         UniqueFd candidate(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
         if (!candidate) continue;
-        set_timeouts(candidate.get(), timeoutMs, timeoutMs);
+        set_socket_timeouts(candidate.get(), timeoutMs, timeoutMs);
         if (::connect(candidate.get(), a->ai_addr, a->ai_addrlen) == 0) fd = std::move(candidate);
     }
     ::freeaddrinfo(found);
@@ -148,7 +140,7 @@ UniqueFd accept_client(int listener, int sendTimeoutMs) {
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
     UniqueFd fd = addr.ss_family == AF_UNIX ? accept_local_client(listener)
                                             : UniqueFd(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-    if (fd) set_timeouts(fd.get(), 0, sendTimeoutMs);
+    if (fd) set_socket_timeouts(fd.get(), 0, sendTimeoutMs);
     return fd;
 }
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 
+#include "platform/core/local_socket.h"
 #include "platform/core/text.h"
 #include "platform/rpc/binding.h"
 #include "platform/rpc/client.h"
@@ -243,8 +243,7 @@ TEST(RpcPipeProof, ClientRefusesAServerThatCannotProveTheSecret) {
     ::setenv("VQR_RPC_PIPE_PORT", std::to_string(bound_port(listener.get())).c_str(), 1);
     std::thread impostor([&] {
         UniqueFd fd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        const timeval tv{5, 0};
-        ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        set_socket_timeouts(fd.get(), 5000, 5000);
         if (fd) serve_as_impostor(fd.get());
     });
     Client client(binding("ncacn_np:127.0.0.1[\\pipe\\TEST]"), kIface, 1000);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/local_socket.h"
 #include "platform/core/unique_fd.h"
 #include "platform/rpc/binding.h"
 #include "platform/rpc/server.h"
@@ -45,8 +45,7 @@ inline prpc::Binding binding(const char* text) {
 // A TCP connection to 127.0.0.1:`port` whose receive waits at most `timeoutMs`.
 inline platform::UniqueFd connect_loopback(std::uint16_t port, int timeoutMs) {
     platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    platform::set_socket_timeouts(fd.get(), timeoutMs, timeoutMs);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
