@@ -39,8 +39,9 @@ bool Client::connect() {
         return false;
     }
     const std::uint32_t id = callId_++;
-    const auto answer = write_all(fd_.get(), encode(Bind{id, 0, interface_, ndr_syntax()})) ? read_pdu(fd_.get())
-                                                                                            : std::nullopt;
+    const auto answer = write_all(fd_.get(), encode(Bind{id, 0, interface_, ndr_syntax()}))
+                            ? read_pdu(fd_.get(), deadline_in(timeoutMs_))
+                            : std::nullopt;
     const auto ack = answer ? decode_bind_answer(*answer) : std::nullopt;
     if (!ack || ack->callId != id) {
         fail(RPC_S_PROTOCOL_ERROR);
@@ -69,7 +70,7 @@ std::optional<std::string> Client::call(std::uint16_t opnum, std::string_view st
 
     std::string result;
     for (bool first = true;; first = false) {
-        const auto pdu = read_pdu(fd_.get());
+        const auto pdu = read_pdu(fd_.get(), deadline_in(timeoutMs_));
         if (!pdu) return fail(RPC_S_CALL_FAILED);
         if (const auto fault = decode_fault(*pdu)) {
             if (fault->callId != id) return fail(RPC_S_PROTOCOL_ERROR);

@@ -3,7 +3,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 #include "platform/rpc/pdu.h"
+#include "platform/rpc/pipe_auth.h"
 #include "platform/rpc/transport.h"
 
 namespace vqr::platform::rpc {
@@ -28,8 +31,8 @@ bool send_response(int fd, std::uint32_t callId, std::string_view stub) {
 
 }  // namespace
 
-Server::Server(SyntaxId interfaceId, std::uint16_t procedures, Dispatcher& dispatcher)
-    : interface_(interfaceId), procedures_(procedures), dispatcher_(dispatcher) {}
+Server::Server(SyntaxId interfaceId, std::uint16_t procedures, Dispatcher& dispatcher, ServerLimits limits)
+    : interface_(interfaceId), procedures_(procedures), dispatcher_(dispatcher), limits_(limits) {}
 
 Server::~Server() { stop(); }
 
@@ -44,13 +47,16 @@ bool Server::listen_local(std::string_view endpoint) {
 }
 
 std::uint16_t Server::listen_pipe(std::string_view pipe, std::string_view address, std::uint16_t port) {
+    auto secret = pipe_secret();
+    if (!secret) return 0;
     UniqueFd fd = listen_tcp(address, port);
     if (!fd) return 0;
     const std::uint16_t bound = bound_port(fd.get());
     std::lock_guard lock(mutex_);
     const int listener = fd.get();
     listeners_.push_back(std::move(fd));
-    acceptors_.emplace_back([this, listener, name = std::string(pipe)] { accept_loop(listener, name); });
+    acceptors_.emplace_back(
+        [this, listener, p = Pipe{std::string(pipe), std::move(*secret)}] { accept_loop(listener, p); });
     return bound;
 }
 
@@ -61,6 +67,7 @@ void Server::stop() {
         stopping_ = true;
         acceptors.swap(acceptors_);
     }
+    finished_.notify_all();
     for (auto& t : acceptors) t.join();
     // Acceptors have ended, so the connection list no longer grows.
     for (auto& c : connections_) ::shutdown(c.fd.get(), SHUT_RDWR);
@@ -69,7 +76,7 @@ void Server::stop() {
     listeners_.clear();
 }
 
-void Server::accept_loop(int listener, std::optional<std::string> pipe) {
+void Server::accept_loop(int listener, const std::optional<Pipe>& pipe) {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -77,11 +84,10 @@ void Server::accept_loop(int listener, std::optional<std::string> pipe) {
         }
         pollfd p{listener, POLLIN, 0};
         if (::poll(&p, 1, kAcceptPollMs) <= 0) continue;
-        UniqueFd fd = accept_client(listener, 0);
+        UniqueFd fd = accept_client(listener, limits_.requestMs);
         if (!fd) continue;
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        reap_finished();
+        std::unique_lock lock(mutex_);
+        if (!make_room(lock)) continue;
         auto& c = connections_.emplace_back();
         c.fd = std::move(fd);
         c.thread = std::thread([this, &c, id = nextId_++, pipe] { serve(c, id, pipe); });
@@ -99,25 +105,47 @@ void Server::reap_finished() {
     }
 }
 
-void Server::serve(Connection& c, std::uint64_t id, std::optional<std::string> pipe) {
-    const int fd = c.fd.get();
-    // A pipe client first opens the pipe by name; only the served pipe opens.
-    bool open = !pipe;
-    if (pipe) {
-        const auto opened = read_pipe_open(fd);
-        const bool known = opened && *opened == *pipe;
-        open = opened && answer_pipe_open(fd, known ? 0 : 2) && known;
+// A client that never finishes its handshake must not keep a bound client out, so the oldest
+// such connection is ended; its thread ends at once, as its socket is shut down.
+bool Server::make_room(std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+        reap_finished();
+        if (stopping_) return false;
+        if (connections_.size() < limits_.connections) return true;
+        const auto oldest =
+            std::find_if(connections_.begin(), connections_.end(), [](const Connection& c) { return !c.established; });
+        if (oldest == connections_.end()) return false;
+        ::shutdown(oldest->fd.get(), SHUT_RDWR);
+        finished_.wait(lock);
     }
+}
+
+void Server::serve(Connection& c, std::uint64_t id, const std::optional<Pipe>& pipe) {
+    const int fd = c.fd.get();
+    const Deadline handshake = deadline_in(limits_.handshakeMs);
+    // A pipe client first proves the secret and opens the pipe by name; only the served pipe opens.
+    bool open = !pipe || accept_pipe_open(fd, pipe->name, pipe->secret, handshake);
     bool bound = false;
     std::string pending;
     while (open) {
-        const auto pdu = read_pdu(fd);
+        // Until the bind the handshake's limit holds; a bound association may then idle between
+        // calls, but a call once started must keep coming.
+        const Deadline next = !bound            ? handshake
+                              : pending.empty() ? deadline_in(limits_.idleMs)
+                                                : deadline_in(limits_.requestMs);
+        if (!wait_readable(fd, next)) break;
+        const auto pdu = read_pdu(fd, bound ? deadline_in(limits_.requestMs) : handshake);
         if (!pdu || !handle(fd, id, *pdu, bound, pending)) break;
+        if (bound && !c.established) {
+            std::lock_guard lock(mutex_);
+            c.established = true;
+        }
     }
     ::shutdown(fd, SHUT_RDWR);
     dispatcher_.disconnected(id);
     std::lock_guard lock(mutex_);
     c.done = true;
+    finished_.notify_all();
 }
 
 bool Server::handle(int fd, std::uint64_t id, const std::string& pdu, bool& bound, std::string& pending) {

@@ -19,7 +19,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: vqrprogsvc [--service NAME] [--listen ADDRESS] [--port N] [--calls FILE]\n"
     "  --service NAME   pipe \\pipe\\NAME (default KALMO_PM_RPCV2_01)\n"
-    "  --listen ADDRESS numeric address of the pipe listener (default 127.0.0.1)\n"
+    "  --listen ADDRESS numeric address of the pipe listener (default 127.0.0.1); clients\n"
+    "                   anywhere must prove the user's pipe secret (<root>/rpc/pipe.key)\n"
     "  --port N         TCP port (default $VQR_RPC_PIPE_PORT or 4455; 0 = any)\n"
     "  --calls FILE     append a line per job information call: its name, type and length\n";
 

@@ -2,11 +2,11 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/core/local_socket.h"
 #include "platform/ui/backend/socket_io.h"
 
 namespace vqr::platform::ui::backend {
@@ -14,6 +14,7 @@ namespace {
 
 // A peer gets this long to deliver its request once connected.
 constexpr int kRequestTimeoutMs = 2000;
+constexpr int kBacklog = 64;
 
 }  // namespace
 
@@ -25,7 +26,7 @@ Endpoint::Endpoint(std::unique_ptr<SlotLease> lease, UniqueFd listener, UniqueFd
 std::unique_ptr<Endpoint> Endpoint::open(Handler handler) {
     auto lease = SlotLease::acquire();
     if (!lease) return nullptr;
-    UniqueFd listener = listen_socket(lease->socket_path());
+    UniqueFd listener = listen_local_socket(slot_socket_name(lease->slot()), kBacklog);
     UniqueFd wake(::eventfd(0, EFD_CLOEXEC));
     if (!listener || !wake) return nullptr;
     return std::unique_ptr<Endpoint>(new Endpoint(std::move(lease), std::move(listener), std::move(wake), std::move(handler)));
@@ -46,8 +47,8 @@ void Endpoint::serve() {
             return;
         }
         if (fds[1].revents != 0) return;
-        UniqueFd conn(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!conn || !peer_is_same_user(conn.get())) continue;
+        UniqueFd conn = accept_local_client(listener_.get());
+        if (!conn) continue;
         auto body = read_frame(conn.get(), kRequestTimeoutMs);
         if (body) handler_(std::move(conn), std::move(*body));
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 
+#include "platform/core/local_socket.h"
 #include "platform/ui/backend/socket_io.h"
 
 namespace vqr::platform::ui::backend {
@@ -74,7 +75,7 @@ void handle_remote_request(UniqueFd connection, std::string body) {
 }
 
 std::optional<std::string> remote_call(std::uint32_t slot, const std::string& body, int timeout_ms) {
-    UniqueFd conn = connect_socket(slot_socket_path(slot));
+    UniqueFd conn = connect_local_socket(slot_socket_name(slot), 0);
     if (!conn || !write_frame(conn.get(), body)) return std::nullopt;
     // The UI thread keeps handling messages sent to it while it waits, so two processes that
     // send to each other (a reply sent from inside a handler) do not lock up.

@@ -12,6 +12,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/file.h"
 #include "platform/core/format.h"
+#include "platform/core/local_socket.h"
 #include "platform/core/root.h"
 
 namespace vqr::platform::ui::backend {
@@ -29,10 +30,6 @@ fs::path private_ui_dir(const fs::path& root, const char* leaf) {
 
 fs::path slot_file(const fs::path& root, std::uint32_t slot, const char* ext) {
     return private_ui_dir(root, "slots") / format("%04u.%s", slot, ext);
-}
-
-fs::path socket_file(const fs::path& root, std::uint32_t slot) {
-    return private_ui_dir(root, "sockets") / format("%04u.sock", slot);
 }
 
 struct ListFile {
@@ -92,12 +89,7 @@ std::unique_ptr<SlotLease> SlotLease::acquire() {
     return nullptr;
 }
 
-SlotLease::~SlotLease() {
-    publish({});
-    ::unlink(socket_path().c_str());
-}
-
-fs::path SlotLease::socket_path() const { return socket_file(root_, slot_); }
+SlotLease::~SlotLease() { publish({}); }
 
 Hwnd SlotLease::allocate(const std::function<bool(Hwnd)>& in_use) {
     for (std::uint32_t tries = 0; tries < kCounterMask; ++tries) {
@@ -137,6 +129,6 @@ std::optional<std::uint32_t> slot_of_process(std::uint32_t pid) {
     return std::nullopt;
 }
 
-fs::path slot_socket_path(std::uint32_t slot) { return socket_file(root_dir(), slot); }
+std::string slot_socket_name(std::uint32_t slot) { return local_socket_name("ui", format("%04u", slot)); }
 
 }  // namespace vqr::platform::ui::backend

@@ -2,7 +2,7 @@
 // Handle slots. A process that owns windows holds one slot of the root:
 //   <root>/ui/slots/NNNN.lock   locked exclusively (flock) by the owner while it lives;
 //   <root>/ui/slots/NNNN.list   "pid P", "next N", then the owner's live handles in hex;
-//   <root>/ui/sockets/NNNN.sock the owner's message socket.
+// and the owner's message socket is the local socket "ui/NNNN" of the root.
 // The kernel drops the lock when the owner dies, so an unlocked slot has no windows whatever
 // its list says. A new owner continues the counter of the list, so a slot never hands out a
 // handle of a previous owner until the 20-bit counter wraps.
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/unique_fd.h"
@@ -34,7 +35,6 @@ public:
 
     std::uint32_t slot() const { return slot_; }
     const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path socket_path() const;
 
     // A fresh handle of this slot for which `in_use` is false.
     Hwnd allocate(const std::function<bool(Hwnd)>& in_use);
@@ -64,7 +64,7 @@ std::optional<SlotState> slot_state(std::uint32_t slot);
 // The slot held by process `pid`, if it owns windows.
 std::optional<std::uint32_t> slot_of_process(std::uint32_t pid);
 
-// The message socket of a slot of the current root.
-std::filesystem::path slot_socket_path(std::uint32_t slot);
+// The name of the message socket of a slot of the current root (platform/core/local_socket.h).
+std::string slot_socket_name(std::uint32_t slot);
 
 }  // namespace vqr::platform::ui::backend

@@ -2,26 +2,14 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 namespace vqr::platform::ui::backend {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool make_address(const std::filesystem::path& path, sockaddr_un& addr) {
-    const std::string& p = path.native();
-    if (p.size() >= sizeof(addr.sun_path)) return false;
-    std::memset(&addr, 0, sizeof(addr));
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
-    return true;
-}
 
 // Milliseconds left before `deadline`, or -1 when there is none.
 int remaining_ms(const std::optional<Clock::time_point>& deadline) {
@@ -56,37 +44,6 @@ bool read_exact(int fd, char* out, std::size_t n, const Waiter& w) {
 }
 
 }  // namespace
-
-UniqueFd listen_socket(const std::filesystem::path& path) {
-    sockaddr_un addr{};
-    if (!make_address(path, addr)) return {};
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd) return {};
-    ::unlink(path.c_str());
-    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) return {};
-    if (::listen(fd.get(), 64) != 0) return {};
-    return fd;
-}
-
-UniqueFd connect_socket(const std::filesystem::path& path) {
-    sockaddr_un addr{};
-    if (!make_address(path, addr)) return {};
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd) return {};
-    int r;
-    do {
-        r = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
-    } while (r != 0 && errno == EINTR);
-    if (r != 0 || !peer_is_same_user(fd.get())) return {};
-    return fd;
-}
-
-bool peer_is_same_user(int fd) {
-    ucred cred{};
-    socklen_t len = sizeof(cred);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-    return cred.uid == ::geteuid();
-}
 
 bool write_frame(int fd, std::string_view body) {
     if (body.size() > kMaxFrameBytes) return false;

@@ -1,7 +1,7 @@
 #pragma once
-// Unix-domain stream sockets between processes of one user, carrying length-prefixed frames:
-// a 32-bit little-endian body length, then the body.
-#include <filesystem>
+// Length-prefixed frames on the local sockets between processes of one user
+// (platform/core/local_socket.h): a 32-bit little-endian body length, then the body.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,15 +13,6 @@ namespace vqr::platform::ui::backend {
 
 // Largest body accepted; a longer length prefix is treated as a broken peer.
 constexpr std::size_t kMaxFrameBytes = 16u << 20;
-
-// Binds and listens on `path` (an old socket file there is replaced). Invalid on failure.
-UniqueFd listen_socket(const std::filesystem::path& path);
-
-// Connects to the socket at `path` and checks that the listener runs as our user.
-UniqueFd connect_socket(const std::filesystem::path& path);
-
-// True when the process at the other end runs under our effective user id.
-bool peer_is_same_user(int fd);
 
 bool write_frame(int fd, std::string_view body);
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "platform/core/local_socket.h"
 #include "platform/core/text.h"
 #include "platform/rpc/binding.h"
 #include "platform/rpc/client.h"
@@ -11,13 +16,16 @@
 #include "platform/rpc/pdu.h"
 #include "platform/rpc/server.h"
 #include "platform/rpc/transport.h"
+#include "tests/platform/rpc/rpc_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 namespace vqr::platform::rpc {
 namespace {
 
-const SyntaxId kIface{*Uuid::parse("749286b0-bbf4-11d2-b3c8-0090cc003031"), 1, 0};
+using vqr::test::rpc::binding;
+using vqr::test::rpc::EchoDispatcher;
+using vqr::test::rpc::kIface;
 
 TEST(RpcUuid, ParsesToWireOrderAndBack) {
     const auto u = Uuid::parse("749286B0-bbf4-11d2-b3c8-0090cc003031");
@@ -140,23 +148,6 @@ TEST(RpcBinding, ComposesAndParsesStringBindings) {
     EXPECT_EQ(name, ascii_upper(name));
 }
 
-// Echoes the stub reversed; opnum 1 faults; remembers disconnections.
-class EchoDispatcher : public Dispatcher {
-public:
-    std::optional<std::string> call(std::uint64_t, std::uint16_t opnum, std::string_view stub) override {
-        if (opnum == 1) return std::nullopt;
-        return std::string(stub.rbegin(), stub.rend());
-    }
-    void disconnected(std::uint64_t) override { ++disconnects; }
-    std::atomic<int> disconnects{0};
-};
-
-Binding binding(const char* text) {
-    Binding b;
-    EXPECT_EQ(Binding::from_string(text, b), RPC_S_OK);
-    return b;
-}
-
 TEST(RpcClientServer, CallsOverBothTransports) {
     EchoDispatcher dispatcher;
     Server server(kIface, 3, dispatcher);
@@ -200,6 +191,143 @@ TEST(RpcClientServer, FailsCleanlyWithoutAServerOrWithAnotherInterface) {
     Client wrongInterface(binding("ncacn_np:127.0.0.1[\\pipe\\TEST]"), other, 2000);
     EXPECT_FALSE(wrongInterface.call(0, "a").has_value());
     EXPECT_EQ(wrongInterface.status(), RPC_S_UNKNOWN_IF);
+}
+
+// Points VQR_ROOT at a fresh private folder: another root stands for another user's files.
+std::filesystem::path use_root(const std::filesystem::path& root) {
+    std::filesystem::create_directories(root);
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all);
+    ::setenv("VQR_ROOT", root.c_str(), 1);
+    return root;
+}
+
+bool read_exact(int fd, char* out, std::size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::recv(fd, out, n, 0);
+        if (got <= 0) return false;
+        out += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::optional<std::string> read_one_pdu(int fd) {
+    std::string pdu(kHeaderSize, '\0');
+    if (!read_exact(fd, pdu.data(), kHeaderSize)) return std::nullopt;
+    const auto header = parse_header(pdu);
+    if (!header) return std::nullopt;
+    pdu.resize(header->fragLength);
+    if (!read_exact(fd, pdu.data() + kHeaderSize, header->fragLength - kHeaderSize)) return std::nullopt;
+    return pdu;
+}
+
+// A pipe server that knows no secret: it opens any pipe, accepts any bind and answers every
+// call with forged data.
+void serve_as_impostor(int fd) {
+    char head[6];
+    if (!read_exact(fd, head, sizeof head)) return;
+    std::string name(static_cast<unsigned char>(head[4]) | static_cast<unsigned char>(head[5]) << 8, '\0');
+    if (!read_exact(fd, name.data(), name.size()) || !write_all(fd, std::string(4, '\0'))) return;
+    const auto bind = read_one_pdu(fd);
+    const auto decoded = bind ? decode_bind(*bind) : std::nullopt;
+    if (!decoded || !write_all(fd, encode_bind_ack(decoded->callId, true, ""))) return;
+    while (const auto pdu = read_one_pdu(fd)) {
+        const auto request = decode_request(*pdu);
+        if (!request || !write_all(fd, encode(Response{request->callId, 0, kFirstFrag | kLastFrag, "forged"}))) return;
+    }
+}
+
+TEST(RpcPipeProof, ClientRefusesAServerThatCannotProveTheSecret) {
+    UniqueFd listener = listen_tcp("127.0.0.1", 0);
+    ASSERT_TRUE(listener);
+    ::setenv("VQR_RPC_PIPE_PORT", std::to_string(bound_port(listener.get())).c_str(), 1);
+    std::thread impostor([&] {
+        UniqueFd fd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        set_socket_timeouts(fd.get(), 5000, 5000);
+        if (fd) serve_as_impostor(fd.get());
+    });
+    Client client(binding("ncacn_np:127.0.0.1[\\pipe\\TEST]"), kIface, 1000);
+    EXPECT_FALSE(client.call(0, "abc").has_value());
+    EXPECT_EQ(client.status(), RPC_S_SERVER_UNAVAILABLE);
+    impostor.join();
+}
+
+TEST(RpcPipeProof, ServerRefusesClientsThatCannotProveTheSecret) {
+    EchoDispatcher dispatcher;
+    Server server(kIface, 3, dispatcher);
+    const std::uint16_t port = server.listen_pipe("\\pipe\\TEST", "127.0.0.1", 0);
+    ASSERT_NE(port, 0);
+    ::setenv("VQR_RPC_PIPE_PORT", std::to_string(port).c_str(), 1);
+
+    // A client that opens the pipe without any proof is not let in.
+    UniqueFd raw = vqr::test::rpc::connect_loopback(port, 5000);
+    ASSERT_TRUE(raw);
+    const std::string pipe = "\\pipe\\TEST";
+    std::string open = "VQNP";
+    open += static_cast<char>(pipe.size());
+    open += '\0';
+    ASSERT_TRUE(write_all(raw.get(), open + pipe));
+    char status[4] = {1, 1, 1, 1};
+    if (read_exact(raw.get(), status, sizeof status)) {
+        EXPECT_NE(std::string(status, 4), std::string(4, '\0'));
+    }
+
+    // Nor is a client of another user, whose secret differs.
+    use_root(vqr::test::test_root() / "other");
+    Client other(binding("ncacn_np:127.0.0.1[\\pipe\\TEST]"), kIface, 2000);
+    EXPECT_FALSE(other.call(0, "abc").has_value());
+    EXPECT_EQ(dispatcher.calls, 0);
+}
+
+TEST(RpcPipeProof, TheSecretIsPrivateToTheUser) {
+    EchoDispatcher dispatcher;
+    {
+        Server server(kIface, 3, dispatcher);
+        ASSERT_NE(server.listen_pipe("\\pipe\\TEST", "127.0.0.1", 0), 0);
+    }
+    const auto key = vqr::test::test_root() / "rpc" / "pipe.key";
+    struct stat st{};
+    ASSERT_EQ(::lstat(key.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 32);
+    // A secret others may read proves nothing: no server listens with it.
+    ::chmod(key.c_str(), 0640);
+    Server exposed(kIface, 3, dispatcher);
+    EXPECT_EQ(exposed.listen_pipe("\\pipe\\TEST", "127.0.0.1", 0), 0);
+}
+
+TEST(RpcLocal, ASecondServerCannotTakeOverALiveEndpoint) {
+    EchoDispatcher first, second, third;
+    auto first_server = std::make_unique<Server>(kIface, 3, first);
+    ASSERT_TRUE(first_server->listen_local("ep"));
+    Server second_server(kIface, 3, second);
+    EXPECT_FALSE(second_server.listen_local("ep"));
+    Client client(binding("ncalrpc:[ep]"), kIface, 5000);
+    EXPECT_EQ(client.call(0, "ab"), "ba");
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 0);
+
+    // Once its server has ended, the endpoint is free again.
+    first_server.reset();
+    Server third_server(kIface, 3, third);
+    ASSERT_TRUE(third_server.listen_local("ep"));
+    Client later(binding("ncalrpc:[ep]"), kIface, 5000);
+    EXPECT_EQ(later.call(0, "cd"), "dc");
+    EXPECT_EQ(third.calls, 1);
+}
+
+TEST(RpcLocal, ServesUnderALongRoot) {
+    use_root(vqr::test::test_root() / std::string(120, 'r') / std::string(120, 'o'));
+    EchoDispatcher dispatcher;
+    Server server(kIface, 3, dispatcher);
+    const std::string longEndpoint(150, 'e');
+    ASSERT_TRUE(server.listen_local(""));
+    ASSERT_TRUE(server.listen_local(longEndpoint));
+    for (const std::string& text : {std::string("ncalrpc:"), "ncalrpc:[" + longEndpoint + "]"}) {
+        Client client(binding(text.c_str()), kIface, 5000);
+        EXPECT_EQ(client.call(0, "abc"), "cba") << text;
+    }
 }
 
 // Wraps PDUs into TCP segments of a pcap file so that tshark's DCE/RPC dissector reads them.

@@ -2,6 +2,8 @@
 // window handles of live and killed processes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "tests/platform/ui/peer_protocol.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::test {
 namespace {
@@ -125,6 +128,19 @@ TEST(UiMessages, CrossProcessPostSendAndCopyData) {
     ASSERT_TRUE(ui::post_message(f.peer, ui::WM_CLOSE, 0, 0));
     EXPECT_EQ(f.child.wait_exit(kWaitMs), peer::kExitCode);
     EXPECT_FALSE(ui::is_window(f.peer));
+}
+
+TEST(UiMessages, CrossProcessUnderALongRoot) {
+    const auto root = test_root() / std::string(120, 'r') / std::string(120, 'o');
+    std::filesystem::create_directories(root);
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all);
+    ::setenv("VQR_ROOT", root.c_str(), 1);
+    PeerFixture f;
+    ASSERT_NE(f.rec.hwnd, 0u);
+    ASSERT_NE(f.peer, 0u);
+    EXPECT_EQ(ui::send_message(f.peer, peer::kDouble, 21, 0), 42);
+    ASSERT_TRUE(ui::post_message(f.peer, ui::WM_CLOSE, 0, 0));
+    EXPECT_EQ(f.child.wait_exit(kWaitMs), peer::kExitCode);
 }
 
 TEST(UiMessages, KilledProcessHandlesAreNoWindowsAndAreNotReused) {
