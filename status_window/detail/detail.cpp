@@ -172,8 +172,7 @@ LResult CDetail::OnOwnMessage(Uint uMsg, WParam wParam, LParam lParam) {
         OnUserDetail();
         return 1;
     case WM_USERPOPUP:
-        // A pop-up request of a second window: this one serves it, so it comes forward.
-        if (ui::is_window_visible(m_hWnd)) ui::set_foreground_window(m_hWnd);
+        OnUserPopup();
         return 1;
     case WM_TWSENDREV:
         OnTwSendRev(wParam, lParam);
@@ -476,9 +475,19 @@ void CDetail::OnCopyData(const std::uint8_t* pData, std::size_t nSize) {
     TraceWrite(scope, "Request dialog : %d\n", iRequest);
 }
 
+void CDetail::OnUserPopup() {
+    // A pop-up request of a second window: this one serves it, so it comes forward. Hidden while
+    // it follows a job, it could not: it shows the pop-up form, and the next status decides the
+    // form from there as always.
+    if (m_DialogView.GetDialogType() == VQR_DLGTYPE_HIDEPROGRESS) {
+        m_DialogView.ChangeDialogType(VQR_DLGTYPE_POPUP);
+        m_iDialogType = m_DialogView.GetDialogType();
+    }
+    ui::set_foreground_window(m_hWnd);
+}
+
 void CDetail::OnUserDetail() {
-    // Asked for by the user (directly or through a second window): the window stays open.
-    m_bAutoClose = false;
+    // The detail form; whether the window may close itself stays as its first form decided.
     m_DialogView.ChangeDialogType(VQR_DLGTYPE_DETAIL);
     m_iDialogType = m_DialogView.GetDialogType();
     m_DialogView.ShowForm();

@@ -123,6 +123,7 @@ private:
     // WM_RESULT_TWDEVICEID / _TWSTCHANNEL / _TWSTATUS.
     void OnStatusResult(int iCallReason, int iResult);
     // The detail form asked for by the user or a second window.
+    void OnUserPopup();
     void OnUserDetail();
     // Clears the ink-order "disabled" state of the printer (a new job or a closed condition
     // lets automatic offers come again).

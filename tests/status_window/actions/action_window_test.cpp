@@ -69,6 +69,26 @@ TEST_F(ActionWindow, ButtonsComeBackWhenTheStatusRelabelsThem) {
     EXPECT_EQ(ControlText(window->hwnd, IDC_MAIN_BTN), module_->string(IDS_CLOSE));
 }
 
+TEST_F(ActionWindow, HiddenWindowComesForwardOnAPopupRequest) {
+    // Polls a minute apart, so only the request can bring the window up within the test.
+    KeepMeterJobs();
+    SetPollSeconds(60);
+    auto host = Start(VQR_DLGTYPE_DETAIL);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(Pressable(window->hwnd, IDC_MAIN_BTN));
+    AddMeterJob(window->hwnd, SpoolJob("report.txt"));
+    ASSERT_TRUE(TraceReaches("Job is waiting\n"));
+    // Close with a job queued hides the window: it follows the job in the hidden-progress form.
+    ASSERT_TRUE(am::click(window->hwnd, IDC_MAIN_BTN));
+    ASSERT_TRUE(wait_until([&] { return !Window(*host)->visible; }, kDetailWaitMs));
+    SetPrinter(0x00, 0x04);  // paper jam
+    auto second = Start(VQR_DLGTYPE_POPUP);
+    EXPECT_EQ(second->wait_exit(kDetailWaitMs), ui::IDCANCEL);
+    EXPECT_TRUE(wait_until([&] { return Window(*host)->visible; }, kDetailWaitMs));
+    EXPECT_TRUE(TraceReaches("Dialog type : VQR_DLGTYPE_POPUP\n"));
+}
+
 TEST_F(ActionWindow, OfflineCancelRemovesOnlySpooledJobsOfTheMeter) {
     // The meter keeps jobs the spooler does not hold, so it can list one that is not spooled.
     KeepMeterJobs();

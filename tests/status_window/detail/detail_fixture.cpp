@@ -28,20 +28,27 @@ void DetailWindow::SetUp() {
     ChildProcess install({(bin_dir() / "vqrsim").string(), "--root", test_root().string(), "install"});
     ASSERT_EQ(install.wait_exit(60000), 0);
     RegistryKey(HKEY_CURRENT_USER, "Software\\Kalmo\\VQR3", true).writeDword("log", 1);
-    const std::filesystem::path dat = test_root() / "drivers" / kHostDriver / "VQRINST.DAT";
-    std::ifstream in(dat, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string from = "REGENTER=DRV,\"LocalMonitoringTimer\",\"10\"";
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, from.size(), "REGENTER=DRV,\"LocalMonitoringTimer\",\"1\"");
-    std::ofstream(dat, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_NO_FATAL_FAILURE(SetPollSeconds(1));
     module_ = std::make_unique<platform::res::ResourceModule>(lib_dir() / "libvqrres_en.so");
     ASSERT_TRUE(module_->is_loaded());
     // The printer is monitored with its default settings, as once its tray icon is registered;
     // the job follower of `vqrsim job` would otherwise make its key bare.
     std::string strTarget;
     ASSERT_EQ(EnsureTargetKey(kDetailPrinter, kDetailPort, kHostModel, strTarget, nullptr), ENSURE_TARGET_OK);
+}
+
+void DetailWindow::SetPollSeconds(int seconds) {
+    const std::filesystem::path dat = test_root() / "drivers" / kHostDriver / "VQRINST.DAT";
+    std::ifstream in(dat, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string key = "REGENTER=DRV,\"LocalMonitoringTimer\",\"";
+    const std::size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find('"', at + key.size());
+    ASSERT_NE(end, std::string::npos);
+    text.replace(at + key.size(), end - at - key.size(), std::to_string(seconds));
+    std::ofstream(dat, std::ios::binary | std::ios::trunc) << text;
 }
 
 void DetailWindow::TearDown() {

@@ -35,6 +35,8 @@ protected:
     // Changes the printer's state; fails the test when it cannot be saved.
     static void ChangePrinter(const std::function<void(sim::printer::PrinterState&)>& change);
     static void SetPrinter(std::uint8_t status, std::uint8_t error);
+    // The local polling period of windows started from now on (SetUp makes it one second).
+    static void SetPollSeconds(int seconds);
 
     // A status window of the printer in the first form `type`; with a job, the job-data record
     // names it (option 1).

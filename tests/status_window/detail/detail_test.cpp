@@ -153,6 +153,18 @@ TEST_F(DetailWindow, SecondWindowOfThePrinterHandsOverAndNeverShows) {
     EXPECT_TRUE(still->visible);
 }
 
+TEST_F(DetailWindow, PopupOpenedWindowStillClosesItselfAfterADetailRequest) {
+    SetPrinter(0x00, 0x04);  // paper jam keeps the pop-up-opened window open
+    auto first = Start(VQR_DLGTYPE_POPUP);
+    ASSERT_TRUE(Shown(*first));
+    auto second = Start(VQR_DLGTYPE_DETAIL);
+    EXPECT_EQ(second->wait_exit(kWaitMs), platform::ui::IDCANCEL);
+    ASSERT_TRUE(TraceReaches("Dialog type : VQR_DLGTYPE_DETAIL\n", 1));
+    // The request shows the detail form; the window still goes once the printer is ready.
+    SetPrinter(0x04, 0xFF);
+    EXPECT_EQ(first->wait_exit(kWaitMs), platform::ui::IDCANCEL);
+}
+
 TEST_F(DetailWindow, CommunicationErrorsWaitForTheGracePeriod) {
     // The model's "CommErrDisableTime" is 3000 ms; every status read fails.
     ChangePrinter([](sim::printer::PrinterState& s) { s.faults["TWGetStatus"].result = -1; });
