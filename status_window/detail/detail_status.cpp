@@ -343,7 +343,8 @@ void CDetail::PopupInkMonitor() {
     const int nInks = std::min({GetLibraryState().m_iInkColorNum, STATUS_MAX_INKS, STATUS_MAX_INK_IDS});
     for (int i = 0; i < nInks; ++i) {
         const char* pszColor = InkColorName(buff.wInkId[i]);
-        if (pszColor == nullptr) return;
+        // An ink without a colour name ends the bookkeeping, not the ink monitor starts below.
+        if (pszColor == nullptr) break;
         const RegistryKey ink(HKEY_CURRENT_USER, strKey + platform::format("\\PopupInk%.2d", i), true);
         if (ink.readString("Color") != pszColor) {
             ink.writeDword("Popup", 0);

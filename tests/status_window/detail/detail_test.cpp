@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/config/target_keys.h"
 #include "session/print_job_block.h"
 #include "status_window/detail/detail.h"
 #include "tests/status_window/detail/detail_fixture.h"
@@ -239,6 +240,29 @@ TEST_F(DetailWindow, JobWaitingForTurnOverLeavesTheWindowIdle) {
     const std::string trace = Trace();
     EXPECT_LE(Count(trace, "Post WM_PROGRESSIF_WAIT message"), 2u);
     EXPECT_LE(Count(trace, "CDetail::OnProgressWait\n"), 3u);
+}
+
+TEST_F(DetailWindow, AnInkWithoutColourNameEndsOnlyTheInkBookkeeping) {
+    // Three inks of the model's four: the fourth has no ink code and so no colour name. The ink
+    // monitor step after the bookkeeping still runs for the ink that is out.
+    ChangePrinter([](sim::printer::PrinterState& s) {
+        s.inks.resize(3);
+        s.inks[1].level = 0;
+        s.status = 0x00;
+        s.error = 0x05;  // ink end
+    });
+    // The driver's ink monitor settings, which the bookkeeping copies for the user.
+    const RegistryKey machine(HKEY_LOCAL_MACHINE, std::string("software\\KALMO\\") + kHostDriver + " IC_JP", true);
+    ASSERT_TRUE(machine.writeDword("Initialize", 0));
+    ASSERT_TRUE(machine.writeDword("Disable", 0));
+    const std::uint32_t job = PrintJob("Memo.txt", {"--pages", "2", "--page-ms", "60000"});
+    auto host = Start(VQR_DLGTYPE_PROGRESS, job);
+    ASSERT_TRUE(Shown(*host));
+    EXPECT_TRUE(TraceReaches("InkStatus Write Registry Complete\n"));
+    const auto path = FindTargetKey(kDetailPrinter, TARGET_KLL);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(RegistryKey(HKEY_CURRENT_USER, *path + "\\IC_JP\\PopupInk01").readDword("InkRemain", 100), 0u);
+    EXPECT_TRUE(TraceReaches("InkMonitor is not available (E, 1)\n"));
 }
 
 TEST_F(DetailWindow, ErrorWhilePrintingSwitchesToThePopup) {
