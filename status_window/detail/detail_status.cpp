@@ -112,10 +112,7 @@ void CDetail::SetDefStatus() {
 
 int CDetail::CommErrorStatus() {
     if (CStatusInfo::CheckPrinterOffline(m_strPrinterName) != 0) return STATUS_NO_OFFLINE;
-    // Read at the first need, so the model's choice holds from the first failed read on.
-    if (m_iEnableGetStatusErr < 0) {
-        m_iEnableGetStatusErr = platform::profile::read_int(m_strDataFile, m_strModelID, "EnableGetStatusErr", 0);
-    }
+    // Still -1 until the first good read: only a printer that has answered reports 22.
     if (m_iEnableGetStatusErr > 0) return STATUS_NO_COMM_ERROR_REPORTED;
     return m_bStatusReady ? STATUS_NO_COMM_ERROR : STATUS_NO_NOT_YET;
 }
@@ -143,6 +140,9 @@ int CDetail::GetStatus(int iResult) {
         return -1;
     }
 
+    if (m_iEnableGetStatusErr < 0) {
+        m_iEnableGetStatusErr = platform::profile::read_int(m_strDataFile, m_strModelID, "EnableGetStatusErr", 0);
+    }
     const bool bNetwork = m_pTwStatus && (m_pTwStatus->GetSelectedMode() & MODE_NETWORK) != 0;
     std::unique_ptr<CPrinterStatus> pStatus =
         m_pStatusInfo->CreateStatusObject(dwChannel, reply.data(), reply.size(), 0, bNetwork, GetPrintServerFlag());
@@ -371,6 +371,7 @@ void CDetail::PopupInkMonitor() {
 
 void CDetail::SetForcedStatus(int iStatusNo) {
     TraceScope scope("CDetail::SetForcedStatus");
+    TraceWrite(scope, "Forced status : %d\n", iStatusNo);
     std::uint32_t dwChannel = CTwApiChannel::EnumStatusChannel(0);
     bool bNetwork = false;
     if (iStatusNo == STATUS_NO_NOT_YET) {

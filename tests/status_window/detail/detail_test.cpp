@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "status_window/detail/detail.h"
 #include "tests/status_window/detail/detail_fixture.h"
 #include "tests/status_window/detail/job_block.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::test {
 namespace {
@@ -176,6 +178,28 @@ TEST_F(DetailWindow, CommunicationErrorsWaitForTheGracePeriod) {
     // Reads failed inside the grace period and the window still searches.
     EXPECT_EQ(StatusText(window->hwnd), module_->string(kTextSearching));
     EXPECT_TRUE(ShowsText(window->hwnd, kTextCommError));
+}
+
+TEST_F(DetailWindow, ReportedCommunicationErrorsFollowTheFirstGoodStatus) {
+    // The model reports communication errors as 22, but only once the printer has answered;
+    // before that they are 21 (1000 during the grace period).
+    const auto profile = test_root() / "opt" / "vqr3" / "VQR3.INI";
+    std::ifstream in(profile, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string at = "CommErrDisableTime=3000";
+    ASSERT_NE(text.find(at), std::string::npos);
+    text.replace(text.find(at), at.size(), "CommErrDisableTime=0\r\nEnableGetStatusErr=1");
+    std::ofstream(profile, std::ios::binary | std::ios::trunc) << text;
+    ChangePrinter([](sim::printer::PrinterState& s) { s.faults["TWGetStatus"].result = -1; });
+    auto host = Start(VQR_DLGTYPE_DETAIL);
+    ASSERT_TRUE(Shown(*host));
+    ASSERT_TRUE(TraceReaches("Forced status : 21\n", 2));
+    EXPECT_EQ(Count(Trace(), "Forced status : 22\n"), 0u);
+    ChangePrinter([](sim::printer::PrinterState& s) { s.faults.clear(); });
+    ASSERT_TRUE(TraceReaches("CallReason = 4, iStatusResult = 1\n"));
+    ChangePrinter([](sim::printer::PrinterState& s) { s.faults["TWGetStatus"].result = -1; });
+    EXPECT_TRUE(TraceReaches("Forced status : 22\n"));
 }
 
 TEST_F(DetailWindow, SameSoundIsNotRepeatedWhileTheStatusStays) {
