@@ -105,6 +105,16 @@ void advance(Job& j, std::uint64_t now) {
 
 bool finished(const Job& j) { return j.deleted || (j.doneMs >= j.total_ms() && j.raised == 0); }
 
+// A job the spooler deletes is dropped by the printer as well: whoever deleted it there, a
+// printing job is marked deleting and leaves once the printer lets go.
+bool deleted_in_spooler(spool::Spooler& s, const Job& j) {
+    spool::PrinterHandle printer;
+    if (s.open_printer(j.spoolPrinter, printer) != spool::ERROR_SUCCESS) return false;
+    spool::JobInfo info;
+    if (printer.get_job(j.winJobId, 1, info) != spool::ERROR_SUCCESS) return true;
+    return (info.status & (spool::JOB_STATUS_DELETING | spool::JOB_STATUS_DELETED)) != 0;
+}
+
 // The spooler's view of a job: its pages printed, paused or printing.
 void mirror(spool::Spooler& s, const Job& j) {
     const std::uint32_t status = j.paused ? spool::JOB_STATUS_PAUSED | spool::JOB_STATUS_PRINTING
@@ -155,6 +165,9 @@ void update_jobs(const std::function<void(std::vector<Job>&)>& change) {
     }
     change(jobs);
     auto spooler = spool::spooler();
+    if (spooler) {
+        for (auto& j : jobs) j.deleted = j.deleted || deleted_in_spooler(*spooler, j);
+    }
     std::string text;
     for (const auto& j : jobs) {
         if (finished(j)) {

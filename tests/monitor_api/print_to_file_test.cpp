@@ -1,9 +1,11 @@
 // PrMonitoringStart with a job printed to a file: it follows the job with a progress meter until
 // the job has ended and only then returns, opening no session. The virtual printer's jobs stand
 // at a wait until someone acknowledges it, so a job that has left the queue was followed.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +90,38 @@ TEST_F(PrintToFile, JobMissingFromTheSpoolerDoesNotHold) {
     EXPECT_EQ(Start(kPrinter1, block.bytes.data()), 1);
     EXPECT_FALSE(SessionOpen());
     EXPECT_NE(TraceLog().find("JobID : 00001092\n"), std::string::npos);
+}
+
+// A job ended from outside ends the wait: cancelled through its follower, or deleted in the
+// spooler, the job leaves and the start returns.
+TEST_F(PrintToFile, AJobEndedFromOutsideEndsTheWait) {
+    struct Case {
+        const char* what;
+        bool bSpooler;
+    } cases[] = {{"cancelled", false}, {"deleted in the spooler", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto added = run_program(bin_dir() / "vqrsim", {"job", kPrinter1, "add", "--document", "Long.pdf", "--pages",
+                                                              "2", "--page-ms", "600000"});
+        ASSERT_EQ(added.exit_code, 0) << added.err;
+        const auto job = static_cast<std::uint32_t>(std::strtoul(added.out.c_str(), nullptr, 10));
+        const JobBlock block(kTypeJobId, kFlagToFile, Digits(job));
+        auto started = std::async(std::launch::async, [&] { return Start(kPrinter1, block.bytes.data()); });
+        ASSERT_EQ(started.wait_for(std::chrono::seconds(2)), std::future_status::timeout) << "waits for the job";
+        if (c.bSpooler) {
+            spool::PrinterHandle printer;
+            ASSERT_EQ(spool::spooler()->open_printer(kPrinter1, printer), 0);
+            EXPECT_EQ(printer.set_job(job, spool::JOB_CONTROL_DELETE), 0);
+        } else {
+            const auto r = run_program(bin_dir() / "vqrsim", {"job", kPrinter1, "cancel", std::to_string(job)});
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+        }
+        ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+            << TraceLog().substr(TraceLog().size() > 6000 ? TraceLog().size() - 6000 : 0)
+            << run_program(bin_dir() / "vqrsim", {"job", kPrinter1, "list"}).out;
+        EXPECT_EQ(started.get(), 1);
+        EXPECT_FALSE(Spooled(job));
+    }
 }
 
 // Without the print-to-file flag, or without a job entry, the block describes a job to monitor:
