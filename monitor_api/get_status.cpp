@@ -2,6 +2,7 @@
 // through the registry and answers the status numbers and the pop-up and sound decision.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/trace/trace_log.h"
@@ -103,6 +104,7 @@ int GetStatus(int iEnableGetStatusErr, const StatusOutputs& out) {
     TraceScope cTrace("PrGetStatus()");
     TraceWrite(cTrace, "iEnableGetStatusErr = %d\n", iEnableGetStatusErr);
     LibraryState& cState = GetLibraryState();
+    const std::unique_lock lock = cState.Lock();
     if (cState.m_pMonitorBuffer == nullptr) {
         TraceWrite(cTrace, "PrGetStatus : error : NULL == pMonitorBuffer\n");
         return 1;
