@@ -198,7 +198,7 @@ std::string queue_reply(PrinterState& s, Args a, bool hex) {
     return {};
 }
 
-// fault ENTRY return N | delay MS | size N | throw ; fault --clear [ENTRY]
+// fault ENTRY return N | delay MS | size N | throw | buffered ; fault --clear [ENTRY]
 std::string set_fault(PrinterState& s, Args a) {
     if (a[0] == "--clear") {
         if (a.size() == 1) {
@@ -213,6 +213,10 @@ std::string set_fault(PrinterState& s, Args a) {
     Fault& f = s.faults[a[0]];
     if (a.size() == 2 && a[1] == "throw") {
         f.raise = true;
+        return {};
+    }
+    if (a.size() == 2 && a[1] == "buffered") {
+        f.buffered_only = true;
         return {};
     }
     if (a.size() == 3 && a[1] == "return") {
@@ -233,7 +237,7 @@ std::string set_fault(PrinterState& s, Args a) {
         f.delay_ms = static_cast<std::uint32_t>(*ms);
         return {};
     }
-    return "expected: return N, delay MS, size N or throw";
+    return "expected: return N, delay MS, size N, throw or buffered";
 }
 
 const std::vector<Command>& commands() {
@@ -263,7 +267,8 @@ const std::vector<Command>& commands() {
         {"reply", "HEX | --clear", 1, 1, set_reply},
         {"queue", "CODE TEXT | --clear", 1, 2, [](PrinterState& s, Args a) { return queue_reply(s, a, false); }},
         {"queue-hex", "CODE HEX", 2, 2, [](PrinterState& s, Args a) { return queue_reply(s, a, true); }},
-        {"fault", "ENTRY return N | ENTRY delay MS | ENTRY size N | ENTRY throw | --clear [ENTRY]", 1, 3, set_fault},
+        {"fault", "ENTRY return N | ENTRY delay MS | ENTRY size N | ENTRY throw | ENTRY buffered | --clear [ENTRY]", 1, 3,
+         set_fault},
     };
     return table;
 }

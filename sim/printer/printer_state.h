@@ -49,6 +49,7 @@ struct Fault {
     std::uint32_t delay_ms = 0;   // sleep before answering
     bool raise = false;           // throw an exception
     std::optional<int> size;      // announce this reply size to any call without room for it
+    bool buffered_only = false;   // only calls handed a buffer (the second call of a two-call read)
 };
 
 struct PrinterState {

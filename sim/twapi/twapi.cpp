@@ -27,10 +27,12 @@ twapi::ChannelTable& channels() {
 }
 
 // Delays, throws or overrides the result as the printer's fault for this entry point says.
-std::optional<int> apply_fault(const printer::PrinterState& s, const char* entry) {
+// `buffered`: the call was handed a buffer (faults marked buffered_only spare the other calls).
+std::optional<int> apply_fault(const printer::PrinterState& s, const char* entry, bool buffered = true) {
     const auto it = s.faults.find(entry);
     if (it == s.faults.end()) return std::nullopt;
     const printer::Fault& f = it->second;
+    if (f.buffered_only && !buffered) return std::nullopt;
     if (f.delay_ms) std::this_thread::sleep_for(std::chrono::milliseconds(f.delay_ms));
     if (f.raise) throw std::runtime_error(std::string("virtual printer fault in ") + entry);
     return f.result;
@@ -168,7 +170,7 @@ int TWGetStatus(int handle, void* buffer, int* size) {
     if (size == nullptr) return kFailed;
     auto b = bound(handle);
     if (!b || (b->channel.channel.mode & vqr::TW_MODE_STATUS) != vqr::TW_MODE_STATUS) return kFailed;
-    if (auto r = apply_fault(b->state, "TWGetStatus")) return *r;
+    if (auto r = apply_fault(b->state, "TWGetStatus", buffer != nullptr)) return *r;
     const std::string reply = printer::render_status(b->state, printer::reply_form(b->channel.channel));
     if (reply.empty()) {
         *size = 0;
