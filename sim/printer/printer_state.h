@@ -88,6 +88,9 @@ struct PrinterState {
     std::uint16_t remain_colour = 0x0046;
     std::vector<Chip> chips;  // slot 1..n
     std::vector<std::pair<std::string, std::string>> queued_replies;  // (command code, reply bytes)
+    // Whole packets the network channel puts out before its answer to the next command, once
+    // each: stray or late replies a host has to tell from the answer to its request.
+    std::vector<std::string> stray_packets;
 
     // Faults by entry point name.
     std::map<std::string, Fault> faults;

@@ -127,6 +127,13 @@ bool read_queued(PrinterState& s, std::string_view v) {
     return true;
 }
 
+// "HEX"
+bool read_stray(PrinterState& s, std::string_view v) {
+    const auto bytes = parse_hex(v);
+    if (bytes) s.stray_packets.push_back(*bytes);
+    return bytes.has_value();
+}
+
 struct FieldReader {
     const char* key;
     Reader read;
@@ -179,6 +186,7 @@ const std::vector<FieldReader>& readers() {
              return chip.has_value();
          }},
         {"queued_reply", read_queued},
+        {"stray_packet", read_stray},
         {"fault", read_fault},
     };
     return table;
@@ -230,6 +238,7 @@ std::string encode_state(const PrinterState& s) {
     line("remain_colour", format("0x%04X", s.remain_colour));
     for (const Chip& chip : s.chips) line("chip", escape_line(chip_text(chip)));
     for (const auto& [code, bytes] : s.queued_replies) line("queued_reply", code + ":" + hex_text(bytes));
+    for (const std::string& bytes : s.stray_packets) line("stray_packet", hex_text(bytes));
     for (const auto& [name, f] : s.faults) {
         line("fault", format("%s:%s:%u:%d%s%s", name.c_str(), f.result ? format("%d", *f.result).c_str() : "none",
                              f.delay_ms, f.raise ? 1 : 0, f.size ? format(":%d", *f.size).c_str() : "",

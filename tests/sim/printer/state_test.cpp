@@ -41,6 +41,7 @@ PrinterState every_field() {
     s.faults["TWSend"] = Fault{-17, 20, true};
     s.faults["TWRelease"] = Fault{std::nullopt, 0, false};
     s.faults["TWGetStatus"] = Fault{-6, 0, false, 64, true};
+    s.stray_packets = {"\x30\x03\x02\x01\x00"s, "\xFF"s};
     return s;
 }
 
@@ -55,6 +56,7 @@ TEST(StateCodec, EveryFieldSurvivesTheFile) {
     EXPECT_EQ(back->faults.at("TWSend").result, -17);
     EXPECT_TRUE(back->faults.at("TWGetStatus").buffered_only);
     EXPECT_EQ(back->faults.at("TWGetStatus").size, 64);
+    EXPECT_EQ(back->stray_packets, s.stray_packets);
     EXPECT_FALSE(back->faults.at("TWSend").buffered_only);
     ASSERT_TRUE(back->channels.has_value());
     EXPECT_EQ(back->channels->size(), 2u);
@@ -77,6 +79,7 @@ TEST(StateCodec, MalformedFilesAreRefused) {
         good + "raw_reply=ABC\n",
         good + "fault=TWSend:x:0:0\n",
         good + "fault=TWSend:none:0:0:always\n",
+        good + "stray_packet=3Z\n",
         good + "name=%4\n",
         good + "no equals sign\n",
     };
