@@ -1,8 +1,8 @@
 // PrStartView: the status window of one printer, run on the caller's thread until it closes.
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
