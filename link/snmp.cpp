@@ -22,7 +22,6 @@ constexpr std::uint8_t kTagOctetString = 0x04;
 constexpr std::uint8_t kTagNull = 0x05;
 constexpr std::uint8_t kTagObjectId = 0x06;
 constexpr std::uint8_t kTagSequence = 0x30;
-constexpr std::uint8_t kTagGetRequest = 0xA0;
 constexpr std::uint8_t kBitsContext = 0xA0;
 constexpr std::size_t kShortLengthLimit = 0x80;
 constexpr int kMaxDepth = 16;
@@ -48,7 +47,7 @@ int WrapGetRequest(std::string_view strCommunity, const std::uint8_t* pPrefix, s
     put({kTagSequence, nMessage, kTagInteger, 1, 0, kTagOctetString, SNMP_COMMUNITY_LENGTH});
     std::memcpy(p, strCommunity.data(), SNMP_COMMUNITY_LENGTH);
     p += SNMP_COMMUNITY_LENGTH;
-    put({kTagGetRequest, nPdu, kTagInteger, 1, 1, kTagInteger, 1, 0, kTagInteger, 1, 0});
+    put({SNMP_PDU_GET_REQUEST, nPdu, kTagInteger, 1, 1, kTagInteger, 1, 0, kTagInteger, 1, 0});
     put({kTagSequence, nList, kTagSequence, nBinding, kTagObjectId, nOid});
     std::memcpy(p, pPrefix, nPrefix);
     p += nPrefix;
@@ -200,6 +199,16 @@ std::optional<SnmpResponse> ParseSnmpResponse(const std::uint8_t* pPacket, std::
         response.m_aBindings.push_back({Bytes(binding.aChildren[0]), Bytes(binding.aChildren[1])});
     }
     return response;
+}
+
+std::optional<std::uint8_t> SnmpGetRequestId(const std::uint8_t* pPacket, std::size_t nLength) {
+    const auto request = ParseSnmpResponse(pPacket, nLength);
+    if (!request || request->m_byPduTag != SNMP_PDU_GET_REQUEST) return std::nullopt;
+    return request->m_byRequestId;
+}
+
+bool IsSnmpAnswer(const SnmpResponse& response, std::optional<std::uint8_t> byRequestId) {
+    return response.m_byPduTag == SNMP_PDU_GET_RESPONSE && (!byRequestId || response.m_byRequestId == *byRequestId);
 }
 
 }  // namespace vqr

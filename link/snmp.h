@@ -13,6 +13,9 @@ namespace vqr {
 
 // The community is an octet string of exactly this many bytes in both layouts.
 inline constexpr std::size_t SNMP_COMMUNITY_LENGTH = 6;
+// The PDU tags of a GetRequest and of the GetResponse that answers it.
+inline constexpr std::uint8_t SNMP_PDU_GET_REQUEST = 0xA0;
+inline constexpr std::uint8_t SNMP_PDU_GET_RESPONSE = 0xA2;
 // The printer's factory read-only community.
 inline constexpr std::string_view SNMP_DEFAULT_COMMUNITY = "public";
 // Longest command each layout can carry with single-byte lengths below 0x80.
@@ -75,5 +78,12 @@ struct SnmpResponse {
 // the long form with 1 to 4 length bytes; constructed values are parsed into their children, at
 // most 16 levels deep. Bytes after the outer SEQUENCE are ignored. nullopt when malformed.
 std::optional<SnmpResponse> ParseSnmpResponse(const std::uint8_t* pPacket, std::size_t nLength);
+
+// The request id of a GetRequest packet as the builders above make it; nullopt for anything else.
+std::optional<std::uint8_t> SnmpGetRequestId(const std::uint8_t* pPacket, std::size_t nLength);
+
+// Whether a response answers the request: a GetResponse carrying the request's id (any id when
+// the request was not a GetRequest of ours and so has none).
+bool IsSnmpAnswer(const SnmpResponse& response, std::optional<std::uint8_t> byRequestId);
 
 }  // namespace vqr

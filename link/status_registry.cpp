@@ -25,8 +25,9 @@ int SetStatusToRegistry(std::string_view strPrinter, std::string_view strPort, c
     if (!path) return STATUS_NO_TARGET_KEY;
     RegistryKey key(HKEY_CURRENT_USER, *path, true, KEY_ALL_ACCESS);
     if (!key.isOpen()) return STATUS_KEY_NOT_OPEN;
-    key.writeBinary("Status", pReply, iSize < 0 ? 0 : static_cast<std::uint32_t>(iSize));
-    key.writeDword("Channel", dwChannel);
+    if (!key.writeBinary("Status", pReply, iSize < 0 ? 0 : static_cast<std::uint32_t>(iSize)) ||
+        !key.writeDword("Channel", dwChannel))
+        return STATUS_NOT_WRITTEN;
     return STATUS_STORED;
 }
 

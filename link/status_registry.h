@@ -11,9 +11,9 @@
 namespace vqr {
 
 // Results of SetStatusToRegistry.
-enum : int { STATUS_STORED = 0, STATUS_NO_TARGET_KEY = 1, STATUS_KEY_NOT_OPEN = 2 };
+enum : int { STATUS_STORED = 0, STATUS_NO_TARGET_KEY = 1, STATUS_KEY_NOT_OPEN = 2, STATUS_NOT_WRITTEN = 3 };
 
-// Writes the binary "Status" and the DWORD "Channel".
+// Writes the binary "Status" and the DWORD "Channel"; STATUS_STORED only when both were written.
 int SetStatusToRegistry(std::string_view strPrinter, std::string_view strPort, const std::uint8_t* pReply,
                         int iSize, std::uint32_t dwChannel);
 // Writes the DWORD "ComStatus"; nothing when the target key is missing or does not open.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/trace/trace_log.h"
+#include "platform/core/clock.h"
 
 namespace vqr {
 
@@ -38,6 +39,8 @@ int CTwApiEx::CommonTWSend(const std::uint8_t* pBytes, int iLength, std::vector<
     TraceScope scope("CTwApiEx::CommonTWSend");
     vecReply.clear();
     if (!IsOpen()) return TW_ERR_NOT_OPEN;
+    m_byAwaitedRequestId = pBytes != nullptr && iLength > 0 ? SnmpGetRequestId(pBytes, static_cast<std::size_t>(iLength))
+                                                            : std::nullopt;
     TraceWrite(scope, "TWSend : before\n");
     const int iResult = Send(pBytes, iLength);
     TraceWrite(scope, "TWSend : after\n");
@@ -90,26 +93,36 @@ bool CTwApiEx2::IsWrappedChannel() const {
 int CTwApiEx2::GetPrinterReply(std::vector<std::uint8_t>& vecReply) {
     if (GetSelectedChannel() != TW_CHANNEL_NETWORK) return CTwApiEx::GetPrinterReply(vecReply);
     TraceScope scope("CTwApiEx2::GetPrinterReply");
-    std::vector<std::uint8_t> vecPacket;
-    const int iResult = ReceiveReply(vecPacket, kNetworkTimeout, "TWReceive(1st) : iResult = %d, iSize = %d\n",
-                                     "TWReceive(2nd) : iResult = %d, iSize = %d\n");
     vecReply.clear();
-    if (iResult <= 0) return iResult;
-    TraceDump(scope, vecPacket.data(), static_cast<std::uint32_t>(vecPacket.size()), "< REAL DATA >\n");
-    const auto response = ParseSnmpResponse(vecPacket.data(), vecPacket.size());
-    if (!response) {
-        TraceWrite(scope, "Packet result error\n");
+    const std::uint32_t dwStart = platform::tick_count();
+    for (std::uint32_t dwElapsed = 0; dwElapsed < kNetworkTimeout; dwElapsed = platform::tick_count() - dwStart) {
+        std::vector<std::uint8_t> vecPacket;
+        const int iResult = ReceiveReply(vecPacket, kNetworkTimeout - dwElapsed, "TWReceive(1st) : iResult = %d, iSize = %d\n",
+                                         "TWReceive(2nd) : iResult = %d, iSize = %d\n");
+        if (iResult <= 0) return iResult;
+        TraceDump(scope, vecPacket.data(), static_cast<std::uint32_t>(vecPacket.size()), "< REAL DATA >\n");
+        const auto response = ParseSnmpResponse(vecPacket.data(), vecPacket.size());
+        if (response && IsSnmpAnswer(*response, m_byAwaitedRequestId)) return TakeAnswerValue(scope, *response, vecReply);
+        if (response) {
+            TraceWrite(scope, "Packet dropped : PDU 0x%02x, request id %d\n", response->m_byPduTag, response->m_byRequestId);
+        } else {
+            TraceWrite(scope, "Packet result error\n");
+        }
+    }
+    return 0;
+}
+
+int CTwApiEx2::TakeAnswerValue(const TraceScope& scope, const SnmpResponse& response,
+                               std::vector<std::uint8_t>& vecReply) {
+    m_byLastErrorStatus = response.m_byErrorStatus;
+    if (response.m_byErrorStatus != 0 || response.m_byErrorIndex != 0) {
+        TraceWrite(scope, "Packet error : error status = %d, error index = %d\n", response.m_byErrorStatus,
+                   response.m_byErrorIndex);
         return 0;
     }
-    m_byLastErrorStatus = response->m_byErrorStatus;
-    if (response->m_byErrorStatus != 0 || response->m_byErrorIndex != 0) {
-        TraceWrite(scope, "Packet error : error status = %d, error index = %d\n", response->m_byErrorStatus,
-                   response->m_byErrorIndex);
-        return 0;
-    }
-    TraceWrite(scope, "iObjectIDNum : %d\n", static_cast<int>(response->m_aBindings.size()));
-    if (response->m_aBindings.size() != 1) return 0;
-    const SnmpBinding& binding = response->m_aBindings.front();
+    TraceWrite(scope, "iObjectIDNum : %d\n", static_cast<int>(response.m_aBindings.size()));
+    if (response.m_aBindings.size() != 1) return 0;
+    const SnmpBinding& binding = response.m_aBindings.front();
     TraceDump(scope, binding.m_vecObjectId.data(), static_cast<std::uint32_t>(binding.m_vecObjectId.size()),
               "< OBJECT ID >\n");
     TraceDump(scope, binding.m_vecValue.data(), static_cast<std::uint32_t>(binding.m_vecValue.size()), "< VALUE >\n");

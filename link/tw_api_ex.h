@@ -4,9 +4,11 @@
 // travel wrapped in SNMP GetRequests when a print server sits in front of it.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/trace/trace_log.h"
 #include "link/snmp.h"
 #include "link/tw_api_channel.h"
 
@@ -49,6 +51,9 @@ protected:
     // Receive in two calls with `dwTimeout`: result as GetPrinterReply, the bytes in vecReply.
     int ReceiveReply(std::vector<std::uint8_t>& vecReply, std::uint32_t dwTimeout, const char* pszFirstTrace,
                      const char* pszSecondTrace);
+
+    // The request id of the last bytes sent when they were a GetRequest: its answer carries it.
+    std::optional<std::uint8_t> m_byAwaitedRequestId;
 };
 
 class CTwApiEx2 : public CTwApiEx {
@@ -57,7 +62,8 @@ public:
     CTwApiEx2(CTwApiBase* pBase, int iNameKind, const char16_t* pszName, std::uint32_t dwChannel);
 
     // On channel 0x00000004 the reply is the value of the SNMP response's single binding without
-    // its first byte; other channels as CTwApiEx.
+    // its first byte. Packets that are not the GetResponse to the request just sent are dropped
+    // and the wait for it goes on until the time-out. Other channels as CTwApiEx.
     int GetPrinterReply(std::vector<std::uint8_t>& vecReply) override;
     // -16 not open; the wrapped form behind a print server on 0x00000004; the plain form on
     // 0x10000005; -1 on any other channel.
@@ -83,6 +89,10 @@ protected:
     int SendWrapped(const std::uint8_t* pCommand, int iLength, std::vector<std::uint8_t>& vecReply);
 
 private:
+    // The answer's value without its first byte: its length, or 0 when it reports an error or
+    // holds no single binding with a value.
+    int TakeAnswerValue(const TraceScope& scope, const SnmpResponse& response, std::vector<std::uint8_t>& vecReply);
+
     // Set by the command thread, read by the owner when it queues commands.
     std::atomic<int> m_iPrintServerType{PRINT_SERVER_UNKNOWN};
     std::uint8_t m_byLastErrorStatus = 0;

@@ -172,9 +172,14 @@ int CGetPrinterStatus::GetPrnStatus(int hChannel, std::uint8_t** ppBuffer) {
     const int iAnnounced = iSize;
     auto* pBuffer = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(iAnnounced) + 1, 1));
     if (pBuffer == nullptr) return GPS_ERR_NO_MEMORY;
-    *ppBuffer = pBuffer;
     const int iRead = Guarded([&] { return m_pTWGetStatus(hChannel, pBuffer, &iSize); });
     TraceWrite(cTrace, "iSize = %d\n", iRead);
+    // Only a reply is handed to the host; a failed read leaves it no buffer to free.
+    if (iRead <= 0) {
+        std::free(pBuffer);
+        return iRead;
+    }
+    *ppBuffer = pBuffer;
     // Callers read as many bytes as the result says: never more than the buffer holds.
     return std::min(iRead, iAnnounced);
 }
@@ -191,6 +196,7 @@ int CGetPrinterStatus::ProcMain(const std::string& strPrinter, std::uint8_t** pp
     TraceScope cTrace("CGetPrinterStatus::ProcMain");
     if (strPrinter.empty()) return GPS_ERR_NO_PRINTER;
     if (ppBuffer == nullptr) return GPS_ERR_NO_OUTPUT;
+    *ppBuffer = nullptr;
     int iResult = StartProc(strPrinter);
     if (iResult < 0) return iResult;
     iResult = CheckModelID(strPrinter);

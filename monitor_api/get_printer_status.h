@@ -26,7 +26,8 @@ inline constexpr int GPS_ERR_NO_THREAD = -58;
 class CGetPrinterStatus {
 public:
     // The whole query for a printer named in narrow text. *ppBuffer receives the reply buffer
-    // (size + 1 bytes, zeroed, freed with PrReleasePrinterStatus) as soon as it is allocated.
+    // (size + 1 bytes, zeroed, freed with PrReleasePrinterStatus) when there is a reply (a result
+    // above 0), else null.
     int ProcMain(const std::string& strPrinter, std::uint8_t** ppBuffer);
 
 private:

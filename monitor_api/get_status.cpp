@@ -2,6 +2,7 @@
 // through the registry and answers the status numbers and the pop-up and sound decision.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/trace/trace_log.h"
@@ -103,6 +104,7 @@ int GetStatus(int iEnableGetStatusErr, const StatusOutputs& out) {
     TraceScope cTrace("PrGetStatus()");
     TraceWrite(cTrace, "iEnableGetStatusErr = %d\n", iEnableGetStatusErr);
     LibraryState& cState = GetLibraryState();
+    const std::unique_lock lock = cState.Lock();
     if (cState.m_pMonitorBuffer == nullptr) {
         TraceWrite(cTrace, "PrGetStatus : error : NULL == pMonitorBuffer\n");
         return 1;
@@ -147,8 +149,12 @@ int GetStatus(int iEnableGetStatusErr, const StatusOutputs& out) {
     }
     const std::string& strPrinter = cBaseInfo.GetPrinterName();
     const std::string& strPort = cBaseInfo.GetPortName();
-    SetStatusToRegistry(strPrinter, strPort, aReply.data(), static_cast<int>(aReply.size()), cBuffer.m_dwStatusChannel);
-    SetComStatus(strPrinter, strPort, COMSTATUS_NEW_REPLY);
+    // Only a stored reply is announced as new: otherwise the status window would take the reply
+    // stored before for this one.
+    const int iStored =
+        SetStatusToRegistry(strPrinter, strPort, aReply.data(), static_cast<int>(aReply.size()), cBuffer.m_dwStatusChannel);
+    if (iStored == STATUS_STORED) SetComStatus(strPrinter, strPort, COMSTATUS_NEW_REPLY);
+    else TraceWrite(cTrace, "PrGetStatus : error : SetStatusToRegistry : %d\n", iStored);
     *out.pnRealStatusNo = pStatus->GetStatusNo();
     *out.pnSimpleStatusNo = pStatus->GetSimpleStatusNo();
     *out.pbPrinting = pStatus->GetPrintState();

@@ -1,6 +1,7 @@
 // The monitoring session exports: PrReleaseRegistry, PrMonitoringStart, PrGetChannel,
 // PrCheckModelID and PrMonitoringEnd.
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 #include "foundation/trace/trace_log.h"
@@ -24,8 +25,10 @@ int ReleaseRegistry(const std::string& strPrinter, const std::string& strDriver,
     TraceScope cTrace("PrReleaseRegistry()");
     TraceWrite(cTrace, "Printer = %s, Driver = %s, Port = %s, ModelID = %s\n", strPrinter.c_str(), strDriver.c_str(),
                strPort.c_str(), strModelId.c_str());
+    LibraryState& cState = GetLibraryState();
+    const std::unique_lock lock = cState.Lock();
     const int iState =
-        GetLibraryState().BaseInfo().SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, {}, {}, nullptr);
+        cState.BaseInfo().SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, {}, {}, nullptr);
     const int iResult = iState < 0 ? 1 : 0;
     TraceWrite(cTrace, "PrReleaseRegistry : Result : %d\n", iResult);
     return iResult;
@@ -49,11 +52,13 @@ int MonitoringStart(std::uint32_t hMonWnd, const std::string& strPrinter, const 
                hMonWnd, strPrinter.c_str(), strDriver.c_str(), strPort.c_str(), strModelId.c_str(),
                strDataFile.c_str(), strResource.c_str());
     LibraryState& cState = GetLibraryState();
+    std::unique_lock lock = cState.Lock();
     const int iState = cState.BaseInfo().SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, strDataFile,
                                                                strResource, nullptr);
     // A job printed to a file is never monitored: the host is held until the job has printed,
-    // and no session is opened for it.
+    // and no session is opened for it. Other threads' exports go on meanwhile.
     if (const std::optional<std::uint32_t> dwJobId = ReadPrintToFileJob(pJobBlock)) {
+        lock.unlock();
         TraceWrite(cTrace, "JobID : %08x\n", *dwJobId);
         WaitForPrintToFileJob(strPrinter, strPort, *dwJobId);
         return 1;
@@ -63,8 +68,6 @@ int MonitoringStart(std::uint32_t hMonWnd, const std::string& strPrinter, const 
         TraceWrite(cTrace, "PrMonitoringStart : error : twapi is disable\n");
         return 1;
     }
-    // Keeps the link library loaded across the session's calls until PrMonitoringEnd.
-    cTwApi.AddRef();
     if (iState < 0) return 1;
     if (cState.m_pMonitorBuffer != nullptr) {
         TraceWrite(cTrace, "PrMonitoringStart : session already open\n");
@@ -72,6 +75,9 @@ int MonitoringStart(std::uint32_t hMonWnd, const std::string& strPrinter, const 
     }
     cState.m_pMonitorBuffer = std::make_unique<MonitorBuffer>();
     cState.m_pMonitorBuffer->m_hMonWnd = hMonWnd;
+    // The open session keeps the link library loaded until PrMonitoringEnd closes it: exactly
+    // one reference per session, taken only once the session exists.
+    cTwApi.AddRef();
     TraceWrite(cTrace, "PrMonitoringStart : Result : 0\n");
     return 0;
 }
@@ -80,6 +86,7 @@ int GetChannel(std::uint32_t* pdwChannel) {
     TraceScope cTrace("PrGetChannel()");
     if (pdwChannel != nullptr) *pdwChannel = 0;
     LibraryState& cState = GetLibraryState();
+    const std::unique_lock lock = cState.Lock();
     if (cState.m_pMonitorBuffer == nullptr) {
         TraceWrite(cTrace, "PrGetChannel : error : NULL == pMonitorBuffer\n");
         return 1;
@@ -125,6 +132,7 @@ int GetChannel(std::uint32_t* pdwChannel) {
 int CheckModelID() {
     TraceScope cTrace("PrCheckModelID()");
     LibraryState& cState = GetLibraryState();
+    const std::unique_lock lock = cState.Lock();
     if (cState.m_pMonitorBuffer == nullptr) {
         TraceWrite(cTrace, "PrCheckModelID : error : NULL == pMonitorBuffer\n");
         return 0;
@@ -148,13 +156,16 @@ int CheckModelID() {
 
 int MonitoringEnd() {
     TraceScope cTrace("PrMonitoringEnd()");
+    LibraryState& cState = GetLibraryState();
+    const std::unique_lock lock = cState.Lock();
     CTwApi cTwApi;
     if (!cTwApi.IsEnable()) return 1;
-    cTwApi.Release();
-    LibraryState& cState = GetLibraryState();
+    // Only a session gives back the reference it took: the library is unloaded when the
+    // accessor here is its last user, and never under another one.
     if (cState.m_pMonitorBuffer != nullptr) {
         if (cState.m_pMonitorBuffer->m_hStatusChannel > 0) cTwApi.TWCloseChannel(cState.m_pMonitorBuffer->m_hStatusChannel);
         cState.m_pMonitorBuffer.reset();
+        cTwApi.Release();
     }
     TraceWrite(cTrace, "PrMonitoringEnd : Result : 0\n");
     return 0;

@@ -1,4 +1,5 @@
 // PrSetRegDefaultValue: writes a printer's default notification settings into its target key.
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -25,7 +26,9 @@ int SetRegDefaultValue(const std::string& strPrinter, const std::string& strDriv
     TraceWrite(cTrace, "Printer = %s, Driver = %s, Port = %s, ModelID = %s, DataFile = %s\n", strPrinter.c_str(),
                strDriver.c_str(), strPort.c_str(), strModelId.c_str(), strDataFile.c_str());
     if (strDataFile.empty() && !strModelId.empty()) GetProfilePath(strDriver, strModelId, strPrinter, strDataFile);
-    if (GetLibraryState().BaseInfo().SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, strDataFile, {},
+    LibraryState& cState = GetLibraryState();
+    const std::unique_lock lock = cState.Lock();
+    if (cState.BaseInfo().SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, strDataFile, {},
                                                            nullptr) < 0)
         return 1;
     const std::optional<std::string> strTargetKey = FindTargetKey(strPrinter, TARGET_KLL);

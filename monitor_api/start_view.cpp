@@ -1,6 +1,8 @@
 // PrStartView: the status window of one printer, run on the caller's thread until it closes.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -36,7 +38,7 @@ constexpr int VIEW_TYPE_PROGRESS = 3;
 
 struct MODELSETTING {
     const char* pszKey;  // nullptr ends the table
-    int LibraryState::*pField;
+    std::atomic<int> LibraryState::*pField;
     int iDefault;
 };
 
@@ -123,12 +125,16 @@ int StartView(int iViewType, const std::string& strPrinter, const std::string& s
         return 1;
     }
     LibraryState& cState = GetLibraryState();
-    CBaseInfo& cBaseInfo = cState.BaseInfo();
+    // The window runs on this thread for as long as it is open, without the state's lock: it and
+    // the rest of this export work on a copy of the record.
+    std::unique_lock lock = cState.Lock();
     int iCreated = 0;
-    if (cBaseInfo.SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, strDataFile, strResource,
-                                        &iCreated) < 0) {
+    if (cState.BaseInfo().SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, strDataFile, strResource,
+                                                &iCreated) < 0) {
         return 1;
     }
+    const CBaseInfo cBaseInfo = cState.BaseInfo();
+    lock.unlock();
     const std::filesystem::path resourcePath(cBaseInfo.GetResourceModule());
     if (!resourcePath.is_absolute()) {
         TraceWrite(cTrace, "error : no resource module\n");
@@ -141,7 +147,7 @@ int StartView(int iViewType, const std::string& strPrinter, const std::string& s
     }
     const ResourceScope cResourceScope(cResource);
     cState.m_iTimerDef = GetTimerNum(cResource);
-    TraceWrite(cTrace, "TIMERDEF = %d\n", cState.m_iTimerDef);
+    TraceWrite(cTrace, "TIMERDEF = %d\n", cState.m_iTimerDef.load());
 
     std::optional<platform::res::ResourceModule> cBitmaps;
     if (const std::string& strBmp = cBaseInfo.GetBmpResourceModule(); !strBmp.empty()) {

@@ -3,6 +3,7 @@
 // its latest answer that held a status).
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 
 #include "monitor_api/vqrmon.h"
@@ -31,7 +32,9 @@ bool CopyText(std::string_view strText, char16_t* pszBuffer, int iUnits) {
 // 0 with both texts copied; 1 when PrGetStatus has answered no status; -1 for a null or too small buffer.
 int PrGetLastStatusText(char16_t* pszText, int iTextUnits, char16_t* pszMessage, int iMessageUnits) {
     return vqr::GuardExport(-1, [&] {
-        const vqr::StatusReport& report = vqr::GetLibraryState().m_LastStatusReport;
+        vqr::LibraryState& cState = vqr::GetLibraryState();
+        const std::unique_lock lock = cState.Lock();
+        const vqr::StatusReport& report = cState.m_LastStatusReport;
         if (!report.m_bValid) return 1;
         return vqr::CopyText(report.m_strText, pszText, iTextUnits) &&
                        vqr::CopyText(report.m_strMessage, pszMessage, iMessageUnits)
@@ -46,7 +49,9 @@ int PrGetLastStatusText(char16_t* pszText, int iTextUnits, char16_t* pszMessage,
 int PrGetLastStatusInk(int iIndex, int* piCode, int* piLevel, char16_t* pszName, int iNameUnits) {
     return vqr::GuardExport(-1, [&] {
         if (piCode == nullptr || piLevel == nullptr) return -1;
-        const vqr::StatusReport& report = vqr::GetLibraryState().m_LastStatusReport;
+        vqr::LibraryState& cState = vqr::GetLibraryState();
+        const std::unique_lock lock = cState.Lock();
+        const vqr::StatusReport& report = cState.m_LastStatusReport;
         if (!report.m_bValid || iIndex < 0 || static_cast<std::size_t>(iIndex) >= report.m_aInks.size()) return 1;
         const vqr::StatusInkReport& ink = report.m_aInks[static_cast<std::size_t>(iIndex)];
         if (!vqr::CopyText(ink.m_strName, pszName, iNameUnits)) return -1;

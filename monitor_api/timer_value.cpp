@@ -1,6 +1,7 @@
 // PrGetTimerValue: the polling interval of the session's printer, in the unit it is stored in.
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "foundation/profile/install_profile.h"
@@ -22,6 +23,7 @@ int GetTimerValue(std::uint32_t dwChannel, int* pbNetwork) {
     TraceScope cTrace("PrGetTimerValue()");
     TraceWrite(cTrace, "Channel = 0x%x\n", dwChannel);
     LibraryState& cState = GetLibraryState();
+    const std::unique_lock lock = cState.Lock();
     const CBaseInfo& cBaseInfo = cState.BaseInfo();
     if (cBaseInfo.IsEnablePrnInfo() < 0 || cState.m_pMonitorBuffer == nullptr) return -1;
 

@@ -1,6 +1,7 @@
 #include "session/status_report.h"
 
 #include <filesystem>
+#include <mutex>
 
 #include "platform/profile/profile.h"
 #include "status/resource_text.h"
@@ -46,7 +47,10 @@ StatusReport MakeStatusReport(const CPrinterStatus& cStatus, const StatusSession
 }
 
 std::shared_ptr<const StatusSession> GetStatusSession(const CBaseInfo& cBaseInfo) {
+    // The exports and the status window's thread ask for it.
+    static std::mutex s_csSession;
     static std::shared_ptr<const StatusSession> s_pSession;
+    const std::lock_guard lock(s_csSession);
     if (s_pSession != nullptr && SameSource(*s_pSession, cBaseInfo)) return s_pSession;
     auto pSession = std::make_shared<StatusSession>();
     pSession->strPrinterName = cBaseInfo.GetPrinterName();

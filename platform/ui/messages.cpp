@@ -29,7 +29,7 @@ std::optional<LResult> send(Hwnd hwnd, Uint message, WParam wParam, LParam lPara
         }
         return result;
     }
-    if (!remote_slot(hwnd)) return std::nullopt;
+    if (!remote_slot(hwnd) || !crosses_processes(message, lParam, false)) return std::nullopt;
     const CopyData* copy = message == WM_COPYDATA ? reinterpret_cast<const CopyData*>(lParam) : nullptr;
     if (message == WM_COPYDATA && (copy == nullptr || (copy->cbData != 0 && copy->lpData == nullptr))) return std::nullopt;
     WireWriter w;
@@ -56,7 +56,7 @@ bool post_message(Hwnd hwnd, Uint message, WParam wParam, LParam lParam) {
         Core::get()->post(Msg{hwnd, message, wParam, lParam});
         return true;
     }
-    if (!remote_slot(hwnd)) return false;
+    if (!remote_slot(hwnd) || !crosses_processes(message, lParam, true)) return false;
     WireWriter w;
     w.u8(static_cast<std::uint8_t>(RequestKind::post)).u32(hwnd).u32(message).u64(wParam).i64(lParam);
     const auto answer = remote_call(slot_of(hwnd), w.data(), kPostAcceptTimeoutMs);

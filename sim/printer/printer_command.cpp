@@ -184,6 +184,18 @@ std::string set_reply(PrinterState& s, Args a) {
     return s.raw_reply ? std::string() : "bad hex \"" + a[0] + "\"";
 }
 
+// stray HEX | stray --clear
+std::string add_stray(PrinterState& s, Args a) {
+    if (a[0] == "--clear") {
+        s.stray_packets.clear();
+        return {};
+    }
+    const auto bytes = parse_hex(a[0]);
+    if (!bytes) return "bad hex \"" + a[0] + "\"";
+    s.stray_packets.push_back(*bytes);
+    return {};
+}
+
 // queue CODE TEXT | queue-hex CODE HEX | queue --clear
 std::string queue_reply(PrinterState& s, Args a, bool hex) {
     if (a[0] == "--clear") {
@@ -198,7 +210,7 @@ std::string queue_reply(PrinterState& s, Args a, bool hex) {
     return {};
 }
 
-// fault ENTRY return N | delay MS | size N | throw ; fault --clear [ENTRY]
+// fault ENTRY return N | delay MS | size N | throw | buffered ; fault --clear [ENTRY]
 std::string set_fault(PrinterState& s, Args a) {
     if (a[0] == "--clear") {
         if (a.size() == 1) {
@@ -213,6 +225,10 @@ std::string set_fault(PrinterState& s, Args a) {
     Fault& f = s.faults[a[0]];
     if (a.size() == 2 && a[1] == "throw") {
         f.raise = true;
+        return {};
+    }
+    if (a.size() == 2 && a[1] == "buffered") {
+        f.buffered_only = true;
         return {};
     }
     if (a.size() == 3 && a[1] == "return") {
@@ -233,7 +249,7 @@ std::string set_fault(PrinterState& s, Args a) {
         f.delay_ms = static_cast<std::uint32_t>(*ms);
         return {};
     }
-    return "expected: return N, delay MS, size N or throw";
+    return "expected: return N, delay MS, size N, throw or buffered";
 }
 
 const std::vector<Command>& commands() {
@@ -261,9 +277,11 @@ const std::vector<Command>& commands() {
         {"remain", "BLACK COLOUR", 2, 2, set_remain},
         {"chip", "SLOT YEAR:MONTH:IC1:IC2:IK1:IK2:LOGO", 2, 2, set_chip},
         {"reply", "HEX | --clear", 1, 1, set_reply},
+        {"stray", "HEX | --clear", 1, 1, add_stray},
         {"queue", "CODE TEXT | --clear", 1, 2, [](PrinterState& s, Args a) { return queue_reply(s, a, false); }},
         {"queue-hex", "CODE HEX", 2, 2, [](PrinterState& s, Args a) { return queue_reply(s, a, true); }},
-        {"fault", "ENTRY return N | ENTRY delay MS | ENTRY size N | ENTRY throw | --clear [ENTRY]", 1, 3, set_fault},
+        {"fault", "ENTRY return N | ENTRY delay MS | ENTRY size N | ENTRY throw | ENTRY buffered | --clear [ENTRY]", 1, 3,
+         set_fault},
     };
     return table;
 }

@@ -49,6 +49,7 @@ struct Fault {
     std::uint32_t delay_ms = 0;   // sleep before answering
     bool raise = false;           // throw an exception
     std::optional<int> size;      // announce this reply size to any call without room for it
+    bool buffered_only = false;   // only calls handed a buffer (the second call of a two-call read)
 };
 
 struct PrinterState {
@@ -87,6 +88,9 @@ struct PrinterState {
     std::uint16_t remain_colour = 0x0046;
     std::vector<Chip> chips;  // slot 1..n
     std::vector<std::pair<std::string, std::string>> queued_replies;  // (command code, reply bytes)
+    // Whole packets the network channel puts out before its answer to the next command, once
+    // each: stray or late replies a host has to tell from the answer to its request.
+    std::vector<std::string> stray_packets;
 
     // Faults by entry point name.
     std::map<std::string, Fault> faults;

@@ -52,7 +52,7 @@ Reader flag_field(bool PrinterState::*member) {
     };
 }
 
-// "NAME:RESULT|none:DELAY:0|1"
+// "NAME:RESULT|none:DELAY:0|1[:SIZE][:buffered]"
 bool read_fault(PrinterState& s, std::string_view v) {
     const auto c1 = v.find(':');
     if (c1 == std::string_view::npos) return false;
@@ -69,14 +69,22 @@ bool read_fault(PrinterState& s, std::string_view v) {
         f.result = static_cast<int>(*r);
     }
     const auto delay = parse_number(rest.substr(c2 + 1, c3 - c2 - 1), 0, 3600000);
-    // An announced size, when there is one, follows the flag (states written before it have none).
-    const auto c4 = rest.find(':', c3 + 1);
-    const auto raise = parse_flag(rest.substr(c3 + 1, c4 == std::string_view::npos ? c4 : c4 - c3 - 1));
+    std::string_view flags = rest.substr(c3 + 1);
+    const auto c4 = flags.find(':');
+    const auto raise = parse_flag(flags.substr(0, c4));
     if (!delay || !raise) return false;
     f.delay_ms = static_cast<std::uint32_t>(*delay);
     f.raise = *raise;
-    if (c4 != std::string_view::npos) {
-        const auto size = parse_number(rest.substr(c4 + 1), 0, INT32_MAX);
+    // What may follow the flag, each when set (states written before have neither): the
+    // announced size, then "buffered".
+    std::string_view extra = c4 == std::string_view::npos ? std::string_view{} : flags.substr(c4 + 1);
+    constexpr std::string_view kBuffered = "buffered";
+    if (extra == kBuffered || extra.ends_with(":buffered")) {
+        f.buffered_only = true;
+        extra.remove_suffix(extra == kBuffered ? kBuffered.size() : kBuffered.size() + 1);
+    }
+    if (!extra.empty()) {
+        const auto size = parse_number(extra, 0, INT32_MAX);
         if (!size) return false;
         f.size = static_cast<int>(*size);
     }
@@ -117,6 +125,13 @@ bool read_queued(PrinterState& s, std::string_view v) {
     if (!bytes) return false;
     s.queued_replies.emplace_back(std::string(v.substr(0, 2)), *bytes);
     return true;
+}
+
+// "HEX"
+bool read_stray(PrinterState& s, std::string_view v) {
+    const auto bytes = parse_hex(v);
+    if (bytes) s.stray_packets.push_back(*bytes);
+    return bytes.has_value();
 }
 
 struct FieldReader {
@@ -171,6 +186,7 @@ const std::vector<FieldReader>& readers() {
              return chip.has_value();
          }},
         {"queued_reply", read_queued},
+        {"stray_packet", read_stray},
         {"fault", read_fault},
     };
     return table;
@@ -222,9 +238,11 @@ std::string encode_state(const PrinterState& s) {
     line("remain_colour", format("0x%04X", s.remain_colour));
     for (const Chip& chip : s.chips) line("chip", escape_line(chip_text(chip)));
     for (const auto& [code, bytes] : s.queued_replies) line("queued_reply", code + ":" + hex_text(bytes));
+    for (const std::string& bytes : s.stray_packets) line("stray_packet", hex_text(bytes));
     for (const auto& [name, f] : s.faults) {
-        line("fault", format("%s:%s:%u:%d%s", name.c_str(), f.result ? format("%d", *f.result).c_str() : "none", f.delay_ms,
-                             f.raise ? 1 : 0, f.size ? format(":%d", *f.size).c_str() : ""));
+        line("fault", format("%s:%s:%u:%d%s%s", name.c_str(), f.result ? format("%d", *f.result).c_str() : "none",
+                             f.delay_ms, f.raise ? 1 : 0, f.size ? format(":%d", *f.size).c_str() : "",
+                             f.buffered_only ? ":buffered" : ""));
     }
     return out;
 }

@@ -28,12 +28,18 @@ std::optional<OpenChannel> ChannelTable::find(int handle) const {
     return it->second;
 }
 
-bool ChannelTable::set_reply(int handle, std::optional<std::string> reply) {
+bool ChannelTable::set_replies(int handle, const std::vector<std::string>& replies) {
     std::lock_guard lock(mutex_);
     const auto it = channels_.find(handle);
     if (it == channels_.end()) return false;
-    it->second.pending_reply = std::move(reply);
+    it->second.pending_replies.assign(replies.begin(), replies.end());
     return true;
+}
+
+void ChannelTable::pop_reply(int handle) {
+    std::lock_guard lock(mutex_);
+    const auto it = channels_.find(handle);
+    if (it != channels_.end() && !it->second.pending_replies.empty()) it->second.pending_replies.pop_front();
 }
 
 }  // namespace vqr::sim::twapi

@@ -1,11 +1,13 @@
 #pragma once
 // The open channels of the virtual link library in this process: handle, printer, channel and
-// the reply waiting to be received.
+// the replies waiting to be received.
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "sim/printer/printer_state.h"
 
@@ -15,7 +17,7 @@ struct OpenChannel {
     int name_kind = 0;
     std::string name;
     printer::Channel channel;
-    std::optional<std::string> pending_reply;
+    std::deque<std::string> pending_replies;  // received in order
 };
 
 class ChannelTable {
@@ -24,8 +26,10 @@ public:
     bool close(int handle);
     void close_all();
     std::optional<OpenChannel> find(int handle) const;
-    // False when the handle is not open.
-    bool set_reply(int handle, std::optional<std::string> reply);
+    // Replaces the waiting replies; false when the handle is not open.
+    bool set_replies(int handle, const std::vector<std::string>& replies);
+    // Drops the first waiting reply.
+    void pop_reply(int handle);
 
 private:
     mutable std::mutex mutex_;

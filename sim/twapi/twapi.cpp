@@ -27,10 +27,12 @@ twapi::ChannelTable& channels() {
 }
 
 // Delays, throws or overrides the result as the printer's fault for this entry point says.
-std::optional<int> apply_fault(const printer::PrinterState& s, const char* entry) {
+// `buffered`: the call was handed a buffer (faults marked buffered_only spare the other calls).
+std::optional<int> apply_fault(const printer::PrinterState& s, const char* entry, bool buffered = true) {
     const auto it = s.faults.find(entry);
     if (it == s.faults.end()) return std::nullopt;
     const printer::Fault& f = it->second;
+    if (f.buffered_only && !buffered) return std::nullopt;
     if (f.delay_ms) std::this_thread::sleep_for(std::chrono::milliseconds(f.delay_ms));
     if (f.raise) throw std::runtime_error(std::string("virtual printer fault in ") + entry);
     return f.result;
@@ -130,7 +132,7 @@ int TWOpenChannel(int nameKind, const char* name, std::uint32_t channel) {
     if (!state) return kFailed;
     if (auto r = apply_fault(*state, "TWOpenChannel")) return *r;
     for (const printer::Channel& c : printer::effective_channels(*state)) {
-        if (c.id == channel) return channels().open({nameKind, name, c, std::nullopt});
+        if (c.id == channel) return channels().open({nameKind, name, c, {}});
     }
     return kFailed;
 }
@@ -160,7 +162,7 @@ int TWReceiveCancel(int handle) {
     auto b = bound(handle);
     if (!b) return kFailed;
     if (auto r = apply_fault(b->state, "TWReceiveCancel")) return *r;
-    channels().set_reply(handle, std::nullopt);
+    channels().set_replies(handle, {});
     return 0;
 }
 
@@ -168,7 +170,7 @@ int TWGetStatus(int handle, void* buffer, int* size) {
     if (size == nullptr) return kFailed;
     auto b = bound(handle);
     if (!b || (b->channel.channel.mode & vqr::TW_MODE_STATUS) != vqr::TW_MODE_STATUS) return kFailed;
-    if (auto r = apply_fault(b->state, "TWGetStatus")) return *r;
+    if (auto r = apply_fault(b->state, "TWGetStatus", buffer != nullptr)) return *r;
     const std::string reply = printer::render_status(b->state, printer::reply_form(b->channel.channel));
     if (reply.empty()) {
         *size = 0;
@@ -183,7 +185,7 @@ int TWSend(int handle, const void* bytes, int length) {
     if (!b || (b->channel.channel.mode & vqr::TW_MODE_COMMAND) != vqr::TW_MODE_COMMAND) return kFailed;
     if (auto r = apply_fault(b->state, "TWSend")) return *r;
     const std::string_view sent(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
-    channels().set_reply(handle, printer::exchange(b->state, b->channel.channel.id, sent));
+    channels().set_replies(handle, printer::exchange(b->state, b->channel.channel.id, sent));
     return length;
 }
 
@@ -193,10 +195,10 @@ int TWReceive(int handle, void* buffer, int* size, std::uint32_t) {
     if (!b) return kFailed;
     if (auto r = apply_fault(b->state, "TWReceive")) return *r;
     // The printer answers at once, so with no reply waiting the time-out has nothing to wait for.
-    if (!b->channel.pending_reply) return TW_ERR_NO_DATA;
-    const int result = hand_out(b->state, "TWReceive", *b->channel.pending_reply, buffer, size,
-                                static_cast<int>(b->channel.pending_reply->size()));
-    if (result >= 0) channels().set_reply(handle, std::nullopt);
+    if (b->channel.pending_replies.empty()) return TW_ERR_NO_DATA;
+    const std::string& reply = b->channel.pending_replies.front();
+    const int result = hand_out(b->state, "TWReceive", reply, buffer, size, static_cast<int>(reply.size()));
+    if (result >= 0) channels().pop_reply(handle);
     return result;
 }
 

@@ -84,7 +84,7 @@ LResult CDetail::DoModal(const std::string& strPrinterName, const std::string& s
     m_strPortName = strPortName;
     m_strModelID = strModelID;
     m_strDataFile = strDataFile;
-    const CBaseInfo& info = GetLibraryState().BaseInfo();
+    const CBaseInfo info = GetLibraryState().CopyBaseInfo();
     m_strDriverName = info.GetDriverName();
     m_strMonitorKey = info.GetCurrentUserKey();
     if (m_strMonitorKey.empty()) m_strMonitorKey = FindTargetKey(TargetNameOf(m_strPrinterName, m_strPortName)).value_or("");
@@ -424,7 +424,7 @@ void CDetail::ReadPollingPeriods() {
 
 void CDetail::StartGracePeriod() {
     m_bStatusReady = false;
-    m_hCommErrTimer = ui::set_timer(m_hWnd, IDT_COMMERR, static_cast<Uint>(GetLibraryState().m_iCommErrDisableTime));
+    m_hCommErrTimer = ui::set_timer(m_hWnd, IDT_COMMERR, static_cast<Uint>(GetLibraryState().m_iCommErrDisableTime.load()));
 }
 
 void CDetail::EndGracePeriod() {

@@ -340,7 +340,7 @@ void CDetail::PopupInkMonitor() {
         TraceWrite(scope, "Don't Get Status\n");
         return;
     }
-    const int nInks = std::min({GetLibraryState().m_iInkColorNum, STATUS_MAX_INKS, STATUS_MAX_INK_IDS});
+    const int nInks = std::min({GetLibraryState().m_iInkColorNum.load(), STATUS_MAX_INKS, STATUS_MAX_INK_IDS});
     for (int i = 0; i < nInks; ++i) {
         const char* pszColor = InkColorName(buff.wInkId[i]);
         // An ink without a colour name ends the bookkeeping, not the ink monitor starts below.

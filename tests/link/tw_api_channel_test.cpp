@@ -8,6 +8,7 @@
 #include "link/detail_tw_status.h"
 #include "link/tw_api_ex.h"
 #include "link/tw_stat_channel.h"
+#include "sim/printer/snmp.h"
 #include "sim/printer/state_store.h"
 #include "tests/link/link_fixture.h"
 #include "tests/support/child_process.h"
@@ -286,6 +287,29 @@ TEST_F(TwApiChannelTest, TheCartridgeRemainRequestFollowsTheChannel) {
         ASSERT_TRUE(state);
         EXPECT_EQ(state->queued_replies.empty(), c.iResult > 0);
     }
+}
+
+// Packets ahead of the answer on the network channel - a response to another request, a request,
+// bytes that are no SNMP message - are dropped while the answer to the wrapped request is awaited.
+TEST_F(TwApiChannelTest, AWrappedRequestTakesOnlyTheResponseToItself) {
+    sim::printer::SnmpRequest other = sim::printer::wrap_raw_command(std::string("st\x01\x00\x01", 5));
+    other.request_id = 9;
+    SetPrinter(kPrinter, [&](PrinterState& s) {
+        s.network = true;
+        s.print_server = true;
+        s.stray_packets = {sim::printer::snmp_response(other, "@BDC ST2\r\nNOT YOURS"),
+                           WrapCommand(std::string("st\x01\x00\x01", 5)), "\x30\x05garbage"};
+    });
+    CTwApiEx2 channel(&m_base, TW_NAME_PRINTER, kPrinterW.c_str(), TW_CHANNEL_NETWORK);
+    ASSERT_GT(channel.OpenChannel(), 0);
+    std::vector<std::uint8_t> reply;
+    ASSERT_GT(channel.GetPrinterStatus(reply), 0);
+    const std::string text(reply.begin(), reply.end());
+    EXPECT_EQ(text.rfind("@BDC ST2\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("NOT YOURS"), std::string::npos);
+    reply.clear();
+    EXPECT_EQ(channel.GetPrinterReply(reply), 0) << "nothing more is waiting";
+    channel.CloseChannel();
 }
 
 TEST_F(TwApiChannelTest, ARunningMonitorSeesVqrsimChangesAtItsNextPoll) {

@@ -17,6 +17,9 @@ protected:
         EXPECT_EQ(genuine, 0);
         std::string reply;
         if (result > 0 && buffer != nullptr) reply.assign(reinterpret_cast<const char*>(buffer), result);
+        if (result <= 0) {
+            EXPECT_EQ(buffer, nullptr) << "a failed query hands out no buffer";
+        }
         releaseStatus_(buffer);
         return {result, reply};
     }
@@ -56,7 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"InitializeThrows", [](auto& s) { s.faults["TWInitialize"].raise = true; }, -99},
         ResultCase{"DeviceIdFails", [](auto& s) { s.faults["TWGetDeviceID"].result = -8; }, -8},
         ResultCase{"OpenFails", [](auto& s) { s.faults["TWOpenChannel"].result = -1; }, -1},
-        ResultCase{"StatusReadFails", [](auto& s) { s.faults["TWGetStatus"].result = -6; }, -6}),
+        ResultCase{"StatusReadFails", [](auto& s) { s.faults["TWGetStatus"].result = -6; }, -6},
+        ResultCase{"StatusReadFailsAfterTheSize",
+                   [](auto& s) {
+                       s.faults["TWGetStatus"].result = -6;
+                       s.faults["TWGetStatus"].buffered_only = true;
+                   },
+                   -6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OneShot, PrefersTheFirstListedStatusChannel) {

@@ -12,6 +12,7 @@
 #include "platform/spooler/spooler.h"
 #include "tests/monitor_api/session_host.h"
 #include "tests/sim/install/install_support.h"
+#include "tests/support/refused_writes.h"
 #include "tests/support/test_env.h"
 
 namespace vqr::test {
@@ -112,6 +113,22 @@ TEST_F(Session, SecondStartKeepsTheFirstSession) {
     EXPECT_EQ(GetStatus().real, 1);
     EXPECT_EQ(channel, kLocalStatusChannel);
     EXPECT_EQ(end_(), 0);
+}
+
+// A reply the target key does not take is not announced as new: the status window would take the
+// reply stored before for it.
+TEST_F(Session, ReplyThatIsNotStoredIsNotAnnounced) {
+    Open();
+    ASSERT_EQ(GetStatus().real, 1);
+    const std::vector<std::uint8_t> stored = Target().readRaw("Status");
+    ASSERT_TRUE(Target().writeDword("ComStatus", 2)) << "the window took the reply";
+    ASSERT_NO_FATAL_FAILURE(RefuseValueWrites("Status"));
+    SetPrinter([](sim::printer::PrinterState& s) { s.status = 0x03; });
+    const StatusAnswer a = GetStatus();
+    EXPECT_EQ(a.result, 1);
+    EXPECT_EQ(a.real, 11) << "the host still learns the status it read";
+    EXPECT_EQ(Target().readRaw("Status"), stored);
+    EXPECT_EQ(Target().readDwordOrMinusOne("ComStatus"), 2u);
 }
 
 // The repeat suppression: the same printing status does not pop up twice in a row.

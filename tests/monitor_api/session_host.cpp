@@ -1,6 +1,7 @@
 #include "tests/monitor_api/session_host.h"
 
 #include <cstring>
+#include <fstream>
 
 #include "foundation/config/target_keys.h"
 #include "platform/core/file.h"
@@ -75,6 +76,15 @@ std::string SessionHost::TraceLog() {
     std::u16string text((bytes->size() - 2) / 2, u'\0');
     std::memcpy(text.data(), bytes->data() + 2, text.size() * 2);
     return platform::utf16_to_utf8(text);
+}
+
+bool SessionHost::LinkLibraryLoaded() {
+    const std::string path = std::filesystem::canonical(install_dir() / "TWAPI.DLL").string();
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) return true;
+    }
+    return false;
 }
 
 RegistryKey SessionHost::Target(const char* printer) {

@@ -46,6 +46,8 @@ protected:
     static void SwitchTraceOn();
     // The trace log "VQR4.LOG" of the test's root as UTF-8.
     static std::string TraceLog();
+    // Whether the virtual link library of the install directory is mapped into this process.
+    static bool LinkLibraryLoaded();
 
     std::optional<platform::Module> library_;
     PFN_PrMonitoringStart start_ = nullptr;

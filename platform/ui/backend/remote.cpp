@@ -9,6 +9,20 @@
 namespace vqr::platform::ui::backend {
 namespace {
 
+struct PointerMessage {
+    Uint message;
+    bool null_allowed;  // a null pointer names nothing and may cross
+};
+
+// Messages that carry a pointer. Our procedures take the painter of WM_PAINT, the records of
+// WM_DRAWITEM and WM_MEASUREITEM and the parameters of WM_CREATE and WM_INITDIALOG for granted.
+// Control classes take the data block of their commands at WM_USER in lParam; a command without
+// a block carries null. The higher private messages carry numbers and window handles only.
+constexpr PointerMessage kPointerMessages[] = {
+    {WM_CREATE, false}, {WM_PAINT, false}, {WM_DRAWITEM, false}, {WM_MEASUREITEM, false},
+    {WM_INITDIALOG, false}, {WM_USER, true},
+};
+
 void reply(int fd, const WireWriter& w) { write_frame(fd, w.data()); }
 
 void handle_post(Core& core, int fd, WireReader& r) {
@@ -16,7 +30,7 @@ void handle_post(Core& core, int fd, WireReader& r) {
     const Uint message = r.u32();
     const WParam wParam = r.u64();
     const LParam lParam = r.i64();
-    const bool accepted = r.ok() && message != WM_COPYDATA && core.find(hwnd) != nullptr;
+    const bool accepted = r.ok() && crosses_processes(message, lParam, true) && core.find(hwnd) != nullptr;
     if (accepted) core.post(Msg{hwnd, message, wParam, lParam});
     reply(fd, WireWriter().u8(accepted ? 1 : 0));
 }
@@ -29,7 +43,8 @@ void handle_send(Core& core, const std::shared_ptr<UniqueFd>& conn, WireReader& 
     const bool has_copydata = r.u8() != 0;
     const std::uintptr_t dwData = r.u64();
     auto payload = std::make_shared<std::string>(r.bytes());
-    if (!r.ok() || (message == WM_COPYDATA) != has_copydata || core.find(hwnd) == nullptr) {
+    if (!r.ok() || (message == WM_COPYDATA) != has_copydata || !crosses_processes(message, lParam, false) ||
+        core.find(hwnd) == nullptr) {
         reply(conn->get(), WireWriter().u8(0).i64(0));
         return;
     }
@@ -55,6 +70,14 @@ void handle_automation(Core& core, const std::shared_ptr<UniqueFd>& conn, std::s
 }
 
 }  // namespace
+
+bool crosses_processes(Uint message, LParam lParam, bool posted) {
+    if (message == WM_COPYDATA) return !posted;
+    for (const PointerMessage& row : kPointerMessages) {
+        if (row.message == message) return row.null_allowed && lParam == 0;
+    }
+    return true;
+}
 
 void handle_remote_request(UniqueFd connection, std::string body) {
     Core* core = Core::get();

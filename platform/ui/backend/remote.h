@@ -16,6 +16,11 @@ namespace vqr::platform::ui::backend {
 
 enum class RequestKind : std::uint8_t { post = 1, send = 2, automation = 3 };
 
+// Whether a message may reach a window of another process. Messages whose parameters point into
+// the sender's memory may not: the receiving procedure would take them for addresses of its own.
+// WM_COPYDATA is the one such message the transport copies across, and only when sent.
+bool crosses_processes(Uint message, LParam lParam, bool posted);
+
 // Sends `body` to the process holding `slot` and returns its reply; `timeout_ms` < 0 waits
 // as long as the peer lives. nullopt when the peer cannot be reached or does not answer.
 // On the UI thread, messages sent to this process meanwhile are handled while waiting.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/ui/loop.h"
@@ -79,6 +80,48 @@ TEST(UiMessages, RefusesWhatCannotBeDelivered) {
             EXPECT_FALSE(ui::send_message_timeout(c.hwnd, c.message, 0, 0, 100).has_value());
         }
     }
+}
+
+// Another process's messages whose parameters would be pointers into its memory never reach a
+// procedure here, whether it sends them through the window layer or writes the request itself;
+// the private messages that carry numbers, and a control command without a data block, still do.
+TEST(UiMessages, PointerMessagesFromAnotherProcessAreRefused) {
+    Recorder rec;
+    struct Case {
+        ui::Uint message;
+        ui::WParam wParam;
+        ui::LParam lParam;
+        bool crosses;
+    };
+    const Case cases[] = {
+        {ui::WM_PAINT, 0x1000, 0, false},        {ui::WM_DRAWITEM, 7, 0x1000, false},
+        {ui::WM_MEASUREITEM, 0, 0x1000, false},  {ui::WM_CREATE, 0, 0x1000, false},
+        {ui::WM_INITDIALOG, 0, 0x1000, false},   {ui::WM_USER, 21, 0x1000, false},
+        {ui::WM_USER, 3, 0, true},               {ui::WM_USER + 6, 0, 0, true},
+        {ui::WM_USER + 30, 0, 0x1000, true},
+    };
+    const std::vector<std::vector<std::string>> modes = {{"post"}, {"send"}, {"raw", "post"}, {"raw", "send"}};
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& mode : modes) {
+            SCOPED_TRACE(std::to_string(c.message) + " " + mode.back() + (mode.size() > 1 ? " raw" : ""));
+            rec.messages.clear();
+            std::vector<std::string> args{helper_path("ui_peer")};
+            args.insert(args.end(), mode.begin(), mode.end());
+            for (const auto n : {static_cast<long long>(rec.hwnd), static_cast<long long>(c.message),
+                                 static_cast<long long>(c.wParam), static_cast<long long>(c.lParam)})
+                args.push_back(std::to_string(n));
+            ChildProcess peer(args);
+            int exit_code = -1;
+            ASSERT_TRUE(pump_until([&] { return (exit_code = peer.wait_exit(0)) >= 0; }, kWaitMs));
+            EXPECT_EQ(exit_code, c.crosses ? 0 : 1);
+            if (c.crosses) {
+                ASSERT_TRUE(pump_until([&] { return !rec.received(c.message).empty(); }, kWaitMs));
+            }
+            pump_until([] { return false; }, 20);
+            EXPECT_EQ(rec.received(c.message).size(), c.crosses ? 1u : 0u);
+        }
+    }
+    EXPECT_TRUE(ui::is_window(rec.hwnd));
 }
 
 // The peer announces its window; the test window records everything.

@@ -4,11 +4,18 @@
 //                       the dialog; the exit code is the dialog's result
 //   ui_peer post HWND MESSAGE WPARAM LPARAM
 //                       posts one message from a process without windows; exit code 0 when taken
+//   ui_peer send HWND MESSAGE WPARAM LPARAM
+//                       sends one message the same way; exit code 0 when handled
+//   ui_peer raw post|send HWND MESSAGE WPARAM LPARAM
+//                       writes that request to the window's process itself, past the checks of
+//                       the sending side, as a process of other code would
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "platform/ui/backend/remote.h"
+#include "platform/ui/backend/slot_files.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/message_box.h"
@@ -72,6 +79,16 @@ int run_dialog() {
     return static_cast<int>(ui::dialog_box(sample::dialog_template(), params));
 }
 
+// The request of the window layer's transport, written here; true when the window's process took it.
+bool raw_request(const std::string& kind, ui::Hwnd hwnd, ui::Uint message, ui::WParam wParam, ui::LParam lParam) {
+    namespace be = ui::backend;
+    be::WireWriter w;
+    w.u8(static_cast<std::uint8_t>(kind == "post" ? be::RequestKind::post : be::RequestKind::send)).u32(hwnd).u32(message).u64(wParam).i64(lParam);
+    if (kind == "send") w.u8(0).u64(0).bytes({});
+    const auto answer = be::remote_call(be::slot_of(hwnd), w.data(), 5000);
+    return answer && be::WireReader(*answer).u8() == 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,12 +96,18 @@ int main(int argc, char** argv) {
         return run_echo(static_cast<ui::Hwnd>(std::strtoul(argv[2], nullptr, 0)));
     }
     if (argc == 2 && std::string(argv[1]) == "dialog") return run_dialog();
-    if (argc == 6 && std::string(argv[1]) == "post") {
-        const auto number = [&](int i) { return std::strtoll(argv[i], nullptr, 0); };
-        return ui::post_message(static_cast<ui::Hwnd>(number(2)), static_cast<ui::Uint>(number(3)), static_cast<ui::WParam>(number(4)),
-                                static_cast<ui::LParam>(number(5)))
-                   ? 0
-                   : 1;
+    const bool raw = argc == 7 && std::string(argv[1]) == "raw";
+    if (argc == 6 || raw) {
+        const std::string kind = argv[raw ? 2 : 1];
+        const int first = raw ? 3 : 2;
+        const auto number = [&](int i) { return std::strtoll(argv[first + i], nullptr, 0); };
+        const auto hwnd = static_cast<ui::Hwnd>(number(0));
+        const auto message = static_cast<ui::Uint>(number(1));
+        const auto wParam = static_cast<ui::WParam>(number(2));
+        const auto lParam = static_cast<ui::LParam>(number(3));
+        if (raw) return raw_request(kind, hwnd, message, wParam, lParam) ? 0 : 1;
+        if (kind == "post") return ui::post_message(hwnd, message, wParam, lParam) ? 0 : 1;
+        if (kind == "send") return ui::send_message_timeout(hwnd, message, wParam, lParam, 5000) ? 0 : 1;
     }
     return 64;
 }

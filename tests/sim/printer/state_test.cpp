@@ -40,6 +40,8 @@ PrinterState every_field() {
     s.queued_replies = {{"rj", "rj:BUSY;"}, {"pe", "\x01\n"s}};
     s.faults["TWSend"] = Fault{-17, 20, true};
     s.faults["TWRelease"] = Fault{std::nullopt, 0, false};
+    s.faults["TWGetStatus"] = Fault{-6, 0, false, 64, true};
+    s.stray_packets = {"\x30\x03\x02\x01\x00"s, "\xFF"s};
     return s;
 }
 
@@ -52,6 +54,10 @@ TEST(StateCodec, EveryFieldSurvivesTheFile) {
     EXPECT_EQ(back->raw_reply, s.raw_reply);
     EXPECT_EQ(back->queued_replies, s.queued_replies);
     EXPECT_EQ(back->faults.at("TWSend").result, -17);
+    EXPECT_TRUE(back->faults.at("TWGetStatus").buffered_only);
+    EXPECT_EQ(back->faults.at("TWGetStatus").size, 64);
+    EXPECT_EQ(back->stray_packets, s.stray_packets);
+    EXPECT_FALSE(back->faults.at("TWSend").buffered_only);
     ASSERT_TRUE(back->channels.has_value());
     EXPECT_EQ(back->channels->size(), 2u);
     // An explicitly empty channel list is not the default one.
@@ -72,6 +78,8 @@ TEST(StateCodec, MalformedFilesAreRefused) {
         good + "channels=0x4:0x8007:sideways\n",
         good + "raw_reply=ABC\n",
         good + "fault=TWSend:x:0:0\n",
+        good + "fault=TWSend:none:0:0:always\n",
+        good + "stray_packet=3Z\n",
         good + "name=%4\n",
         good + "no equals sign\n",
     };
