@@ -63,6 +63,11 @@ void CTwApiBase::SetPrinterIdentity(const std::string& strPrinter, const std::st
     m_strModelId = strModelId;
 }
 
+std::string CTwApiBase::GetIdentityPrinter() const {
+    std::lock_guard lock(m_CsLifecycle);
+    return m_strPrinterName;
+}
+
 bool CTwApiBase::IsLoaded() const { return m_hInst.has_value(); }
 
 std::filesystem::path CTwApiBase::GetModulePath() const { return m_hInst ? m_hInst->path() : std::filesystem::path(); }

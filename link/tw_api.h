@@ -48,6 +48,8 @@ public:
     // The printer whose driver configuration names the link library (the printer information
     // record keeps it current). Takes effect at the next load.
     void SetPrinterIdentity(const std::string& strPrinter, const std::string& strDriver, const std::string& strModelId);
+    // The printer named by the last SetPrinterIdentity.
+    std::string GetIdentityPrinter() const;
 
     // Loads (when not loaded), resolves and initialises the library; returns m_bEnable.
     int Initialize();
@@ -89,7 +91,7 @@ private:
     std::mutex m_CsTWGetAvailableChannel;
     std::mutex m_CsTWGetDeviceID;
     // Loading, initialising, releasing, the reference count's changes and the printer identity.
-    std::recursive_mutex m_CsLifecycle;
+    mutable std::recursive_mutex m_CsLifecycle;
     std::string m_strPrinterName;
     std::string m_strDriverName;
     std::string m_strModelId;

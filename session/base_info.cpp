@@ -16,6 +16,9 @@ int CBaseInfo::SetPrinterInformation(std::string_view strPrinter, std::string_vi
                                      std::string_view strResource, int* piCreated) {
     TraceScope cTrace("CBaseInfo::SetPrinterInformation");
     const auto result = [&](int iState) {
+        // Every outcome names the link library after the printer this record now holds, so a
+        // printer without a data file never binds the library of the one before it.
+        CTwApiBase::Instance().SetPrinterIdentity(m_strPrinterName, m_strDriverName, m_strModelID);
         m_iEnablePrnInfo = iState;
         TraceWrite(cTrace, "SetPrinterInformation : Result : %d\n", iState);
         return iState;
@@ -68,8 +71,6 @@ int CBaseInfo::SetPrinterInformation(std::string_view strPrinter, std::string_vi
     m_strUtilityModule.clear();
     if (!strInstallPath.empty() && IsPlainFileName(strUtility))
         m_strUtilityModule = strInstallPath + (strInstallPath.back() == '/' ? "" : "/") + strUtility;
-    // The link library binding names its library file after this printer's driver.
-    CTwApiBase::Instance().SetPrinterIdentity(m_strPrinterName, m_strDriverName, m_strModelID);
     return result(iState);
 }
 

@@ -460,10 +460,12 @@ public:
     long update_job(std::string_view printer, std::uint32_t jobId, std::optional<std::uint32_t> status,
                     std::optional<std::uint32_t> pagesPrinted) override {
         return on_printer(printer, [&](sqlite3* db, std::int64_t id) -> long {
+            // The deletion marks are the spooler's own: a printer reporting its progress keeps them.
             Statement(db,
-                      "UPDATE jobs SET status = coalesce(?3, status), pages_printed = coalesce(?4, pages_printed) "
-                      "WHERE id = ?1 AND printer_id = ?2")
-                .bind(static_cast<std::int64_t>(jobId), id, status, pagesPrinted)
+                      "UPDATE jobs SET status = coalesce(?3 | (status & ?5), status), "
+                      "pages_printed = coalesce(?4, pages_printed) WHERE id = ?1 AND printer_id = ?2")
+                .bind(static_cast<std::int64_t>(jobId), id, status, pagesPrinted,
+                      static_cast<std::int64_t>(JOB_STATUS_DELETING | JOB_STATUS_DELETED))
                 .run();
             return sql::changes(db) > 0 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
         });

@@ -1,6 +1,7 @@
 #include "session/base_info.h"
 
 #include "foundation/config/target_keys.h"
+#include "link/tw_api.h"
 #include "tests/monitor_api/monitor_fixture.h"
 
 namespace vqr {
@@ -66,6 +67,7 @@ TEST_F(BaseInfo, NoDataFileGivesZeroAndKeepsTheRest) {
     ASSERT_EQ(Set("VQR Test 2", "", "", &created), 0);
     EXPECT_EQ(created, -1);  // the target key was not looked at
     EXPECT_EQ(info_.GetPrinterName(), "VQR Test 2");
+    EXPECT_EQ(CTwApiBase::Instance().GetIdentityPrinter(), "VQR Test 2") << "the link library follows this printer";
     EXPECT_EQ(info_.GetDataFileName(), "");
     EXPECT_EQ(info_.GetResourceModule(), Install("VQRRESEN.DLL"));
     EXPECT_EQ(info_.GetInstallPath(), Install());

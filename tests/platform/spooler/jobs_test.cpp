@@ -174,6 +174,13 @@ TEST_F(SpoolJobs, CommandsChangeStatusOrLeaveTheQueue) {
         EXPECT_EQ(job.pagesPrinted, c.pagesAfter) << c.what;
     }
     EXPECT_EQ(h.set_job(999999, JOB_CONTROL_CANCEL), ERROR_INVALID_PARAMETER);
+    // The printer's next progress report keeps the deletion mark of a cancelled printing job.
+    const std::uint32_t printing = add_job("cancelled while printing", JOB_STATUS_PRINTING);
+    ASSERT_EQ(h.set_job(printing, JOB_CONTROL_CANCEL), ERROR_SUCCESS);
+    ASSERT_EQ(spooler_->update_job(kPrinter, printing, JOB_STATUS_PRINTING, 3), ERROR_SUCCESS);
+    JobInfo job;
+    ASSERT_EQ(h.get_job(printing, 1, job), ERROR_SUCCESS);
+    EXPECT_EQ(job.status, JOB_STATUS_PRINTING | JOB_STATUS_DELETING);
 }
 
 TEST_F(SpoolJobs, JobsBelongToTheirPrinter) {
