@@ -325,6 +325,45 @@ TEST_F(Vqrreg, AnImportKilledPartwayLeavesNoKey) {
               ERROR_SUCCESS);
 }
 
+// What a program does to its files, as strace records it (one call a line, descriptors with paths).
+std::vector<std::string> traced_calls(const std::vector<std::string>& args, const fs::path& log) {
+    std::vector<std::string> strace = {"-f", "-y", "-o", log.string(), "-e", "trace=open,openat,fsync,rename,renameat,renameat2"};
+    strace.insert(strace.end(), args.begin(), args.end());
+    const auto r = test::run_program("/usr/bin/strace", strace);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> calls;
+    std::string text = read_file(log).value_or("");
+    for (std::size_t at = 0, nl; at < text.size(); at = nl + 1) {
+        nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        calls.push_back(text.substr(at, nl - at));
+    }
+    return calls;
+}
+
+TEST_F(Vqrreg, ExportWritesThroughOneDescriptorAndSyncsFileAndFolder) {
+    if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+    fill_sample(Hive::CurrentUser);
+    const fs::path out = file("out.reg");
+    const auto calls = traced_calls({(test::bin_dir() / "vqrreg").string(), "export", "HKCU\\Software", out.string()},
+                                    file("strace.log"));
+    std::size_t opens = 0, renamed = 0, synced_file = 0, synced_folder = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::string& c = calls[i];
+        if (c.find("open") != std::string::npos && c.find("/.wr") != std::string::npos) ++opens;
+        if (c.find("rename") != std::string::npos && c.find(out.string() + "\"") != std::string::npos) renamed = i;
+        if (c.find("fsync(") != std::string::npos && c.find("/.wr") != std::string::npos && !renamed) synced_file = i;
+        if (c.find("fsync(") != std::string::npos && c.find("<" + root().string() + ">") != std::string::npos)
+            synced_folder = i;
+    }
+    EXPECT_EQ(opens, 1u) << "the temporary file is opened once, when it is made";
+    EXPECT_GT(renamed, 0u);
+    EXPECT_GT(synced_file, 0u);
+    EXPECT_LT(synced_file, renamed);
+    EXPECT_GT(synced_folder, renamed) << "the folder is synced after the rename";
+    EXPECT_TRUE(read_file(out).has_value());
+}
+
 TEST_F(Vqrreg, RefusesARootOthersCanWriteAndSaysWhy) {
     const fs::path shared = root() / "shared";
     fs::create_directories(shared);
