@@ -60,7 +60,7 @@ private:
     sqlite3* db_ = nullptr;
     // Recursive, so a body may use the connection again through keys of its own.
     std::recursive_mutex mutex_;
-    int depth_ = 0;  // bodies running, under mutex_
+    int depth_ = 0;         // bodies running, under mutex_
     bool writing_ = false;  // the outermost body's transaction is a write
     dev_t dev_ = 0;
     ino_t ino_ = 0;

@@ -40,7 +40,8 @@ namespace {
 // bits and a result beyond int stops at its limit.
 int scale_saturated(int dlu, int numerator, int denominator) {
     const std::int64_t px = static_cast<std::int64_t>(dlu) * numerator / denominator;
-    return static_cast<int>(std::clamp<std::int64_t>(px, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(px, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ bool shell_open(std::string_view file, std::string_view parameters) {
     // addresses and absolute paths are opened. Neither starts with '-', which the opener would
     // take for an option.
     const std::filesystem::path path(file);
-    if (path.is_absolute()) return is_program(path) ? start({path.string()}, parameters) : start({"xdg-open", path.string()}, {});
+    if (path.is_absolute())
+        return is_program(path) ? start({path.string()}, parameters) : start({"xdg-open", path.string()}, {});
     if (is_address(file)) return start({"xdg-open", std::string(file)}, {});
     return false;
 }

@@ -23,15 +23,15 @@ constexpr int kProcesses = 4;
 
 // Entries of other ports, so that looking through the list takes a while.
 void FillPortList() {
-    ASSERT_EQ(platform::reg::transact(platform::reg::Hive::CurrentUser, [] {
-                  for (int i = 0; i < kOtherEntries; ++i) {
-                      const RegistryKey cEntry(HKEY_CURRENT_USER,
-                                               platform::format("%s\\P%016u", TargetListPath(TARGET_KLN), i), true);
-                      if (!cEntry.writeString("Name", platform::format("OTHER%03d", i))) return 1L;
-                  }
-                  return 0L;
-              }),
-              0);
+    const auto fill = [] {
+        for (int i = 0; i < kOtherEntries; ++i) {
+            const std::string strPath = platform::format("%s\\P%016u", TargetListPath(TARGET_KLN), i);
+            if (!RegistryKey(HKEY_CURRENT_USER, strPath, true).writeString("Name", platform::format("OTHER%03d", i)))
+                return platform::reg::ERROR_CANTWRITE;
+        }
+        return platform::reg::ERROR_SUCCESS;
+    };
+    ASSERT_EQ(platform::reg::transact(platform::reg::Hive::CurrentUser, fill), platform::reg::ERROR_SUCCESS);
 }
 
 std::vector<std::string> EntriesNamed(std::string_view strName) {

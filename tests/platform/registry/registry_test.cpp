@@ -229,8 +229,9 @@ void hang_chain_by_hand(std::string_view path, int levels) {
     std::int64_t parent = sqlite3_column_int64(find, 0);  // the key just made is the newest
     sqlite3_finalize(find);
     sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO keys(parent, name, folded) VALUES(?1, 'd', 'd')", -1, &insert, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "INSERT INTO keys(parent, name, folded) VALUES(?1, 'd', 'd')", -1, &insert, nullptr),
+        SQLITE_OK);
     for (int i = 0; i < levels; ++i) {
         sqlite3_bind_int64(insert, 1, parent);
         ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);

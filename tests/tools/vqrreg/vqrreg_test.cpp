@@ -321,24 +321,24 @@ TEST_F(Vqrreg, AnImportKilledPartwayLeavesNoKey) {
     const std::int64_t left = big_keys();
     EXPECT_TRUE(left == 0 || left == kKeys) << left << " of " << kKeys << " keys were left";
     // The hive takes writes again at once.
-    EXPECT_EQ(make(Hive::CurrentUser, "Software\\Big\\Later").set_value("v", REG_DWORD, dword_bytes(1)),
-              ERROR_SUCCESS);
+    EXPECT_EQ(make(Hive::CurrentUser, "Software\\Big\\Later").set_value("v", REG_DWORD, dword_bytes(1)), ERROR_SUCCESS);
 }
 
 // What a program does to its files, as strace records it (one call a line, descriptors with paths).
 std::vector<std::string> traced_calls(const std::vector<std::string>& args, const fs::path& log) {
-    std::vector<std::string> strace = {"-f", "-y", "-o", log.string(), "-e", "trace=open,openat,fsync,rename,renameat,renameat2"};
+    const char* calls = "trace=open,openat,fsync,rename,renameat,renameat2";
+    std::vector<std::string> strace = {"-f", "-y", "-o", log.string(), "-e", calls};
     strace.insert(strace.end(), args.begin(), args.end());
     const auto r = test::run_program("/usr/bin/strace", strace);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> calls;
-    std::string text = read_file(log).value_or("");
+    std::vector<std::string> lines;
+    const std::string text = read_file(log).value_or("");
     for (std::size_t at = 0, nl; at < text.size(); at = nl + 1) {
         nl = text.find('\n', at);
         if (nl == std::string::npos) nl = text.size();
-        calls.push_back(text.substr(at, nl - at));
+        lines.push_back(text.substr(at, nl - at));
     }
-    return calls;
+    return lines;
 }
 
 TEST_F(Vqrreg, ExportWritesThroughOneDescriptorAndSyncsFileAndFolder) {
