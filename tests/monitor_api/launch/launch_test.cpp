@@ -142,6 +142,25 @@ TEST_F(Launch, StartViewStartsTheRunnerWithTheEntryIconRequestWhenThereIsNoRunEn
         std::string::npos);
 }
 
+TEST_F(Launch, ExportsFailCleanlyInARootOthersCanWrite) {
+    // What another user could have planted there is never read: each export fails and returns.
+    fs::permissions(test_root(), fs::perms::all, fs::perm_options::replace);
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;  // the export's answer: a failure, or the 0 these two answer whatever happens
+    } cases[] = {
+        {{"startview", kPrinter, "2"}, 1},
+        {{"docprops", kPrinter}, 0},
+        {{"spooljob", kPrinter}, 0},
+    };
+    for (const auto& c : cases) {
+        ChildProcess host = Host(c.args);
+        EXPECT_EQ(host.wait_exit(kWaitMs), c.exitCode) << c.args[0] << " must end by itself";
+    }
+    EXPECT_FALSE(fs::exists(test_root() / "ui")) << "no window was made";
+    fs::permissions(test_root(), fs::perms::owner_all, fs::perm_options::replace);
+}
+
 // The launch exports in a root whose path holds blanks and double quotes.
 class LaunchInQuotedRoot : public Launch {
 protected:
