@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,42 @@ TEST(Registry, TreesEndAt512LevelsAndEveryTreeDeletes) {
     EXPECT_EQ(root.delete_tree("Deep"), ERROR_SUCCESS);
     EXPECT_EQ(root.delete_tree("Software"), ERROR_SUCCESS);
     EXPECT_EQ(count_rows(Hive::CurrentUser, "SELECT count(*) FROM keys"), 1);
+}
+
+TEST(Registry, ATransactionCommitsWholeOrNotAtAll) {
+    const Key tx = make("Software\\Tx");
+    const auto write_three = [&] {
+        for (const char* name : {"a", "b", "c"}) {
+            if (const long rc = tx.set_value(name, REG_DWORD, dword_bytes(1)); rc != ERROR_SUCCESS) return rc;
+        }
+        return static_cast<long>(ERROR_SUCCESS);
+    };
+    EXPECT_EQ(transact(Hive::CurrentUser, [&] { return write_three() == ERROR_SUCCESS ? ERROR_CANTWRITE : 1L; }),
+              ERROR_CANTWRITE);
+    EXPECT_TRUE(values(tx).empty());
+    EXPECT_THROW(transact(Hive::CurrentUser,
+                          [&]() -> long {
+                              write_three();
+                              throw std::runtime_error("stop");
+                          }),
+                 std::runtime_error);
+    EXPECT_TRUE(values(tx).empty());
+
+    // Another thread reads once half is written, and sees it only as a whole.
+    std::promise<void> half;
+    std::future<std::vector<std::string>> seen;
+    EXPECT_EQ(transact(Hive::CurrentUser,
+                       [&] {
+                           EXPECT_EQ(tx.set_value("first", REG_DWORD, dword_bytes(1)), ERROR_SUCCESS);
+                           seen = std::async(std::launch::async, [&] {
+                               half.get_future().wait();
+                               return values(tx);
+                           });
+                           half.set_value();
+                           return write_three();
+                       }),
+              ERROR_SUCCESS);
+    EXPECT_EQ(seen.get(), (std::vector<std::string>{"a", "b", "c", "first"}));
 }
 
 TEST(Registry, DeleteTreeRemovesEverythingBelow) {
