@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <tuple>
@@ -327,7 +328,10 @@ TEST_F(Vqrreg, AnImportKilledPartwayLeavesNoKey) {
 // What a program does to its files, as strace records it (one call a line, descriptors with paths).
 std::vector<std::string> traced_calls(const std::vector<std::string>& args, const fs::path& log) {
     const char* calls = "trace=open,openat,fsync,rename,renameat,renameat2";
-    std::vector<std::string> strace = {"-f", "-y", "-o", log.string(), "-e", calls};
+    // LeakSanitizer cannot run under a tracer: a sanitized build checks for leaks in other tests.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string no_leak_check = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    std::vector<std::string> strace = {"-f", "-y", "-o", log.string(), "-e", calls, "-E", no_leak_check};
     strace.insert(strace.end(), args.begin(), args.end());
     const auto r = test::run_program("/usr/bin/strace", strace);
     EXPECT_EQ(r.exit_code, 0) << r.err;
