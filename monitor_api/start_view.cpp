@@ -19,7 +19,6 @@
 #include "session/library_state.h"
 #include "session/timer_num.h"
 #include "platform/core/file.h"
-#include "platform/core/format.h"
 #include "platform/core/text.h"
 #include "platform/process/command_line.h"
 #include "platform/process/process.h"
@@ -96,16 +95,17 @@ void KickEntryIconDialog(const TraceScope& cTrace, const CBaseInfo& cBaseInfo) {
     }
     const std::optional<std::filesystem::path> file =
         WriteOptionFileString(platform::utf8_to_utf16("/TD\n" + FormatCountedOption("P", strPrinter)));
-    // The runner's path is quoted when it holds a blank, so the command line names the whole file.
-    const std::optional<std::string> strProgram = platform::quote_command_line({strRunner});
-    if (!file || !strProgram) {
+    // Every part is quoted by the command-line rules, so blanks or quotes in the runner's or the
+    // option file's path (the root's) stay inside their argument.
+    const std::optional<std::string> strCommand =
+        file ? platform::quote_command_line({strRunner, "/FU", file->string()}) : std::nullopt;
+    if (!strCommand) {
         TraceWrite(cTrace, "Kick Error Entry icon dialog\n");
         if (file) platform::delete_file(*file);
         return;
     }
-    const std::string strCommand = platform::format("%s /FU \"%s\"", strProgram->c_str(), file->c_str());
-    TraceWrite(cTrace, "Entry icon param : %s\n", strCommand.c_str());
-    if (!platform::Process::start(strCommand)) {
+    TraceWrite(cTrace, "Entry icon param : %s\n", strCommand->c_str());
+    if (!platform::Process::start(*strCommand)) {
         platform::delete_file(*file);
         TraceWrite(cTrace, "Kick Error Entry icon dialog\n");
     }

@@ -8,6 +8,7 @@
 #include "foundation/trace/trace_log.h"
 #include "platform/core/text.h"
 #include "platform/module/module.h"
+#include "platform/registry/registry.h"
 #include "monitor_api/vqrmon.h"
 
 namespace vqr {
@@ -51,14 +52,24 @@ int EnsureTargetKey(std::string_view strPrinter, std::string_view strPort, std::
                     std::string& strPath, bool* pbCreated) {
     if (pbCreated != nullptr) *pbCreated = false;
     const TargetName target = TargetNameOf(strPrinter, strPort);
-    if (std::optional<std::string> strFound = FindTargetKey(target)) {
-        strPath = std::move(*strFound);
-        return ENSURE_TARGET_OK;
-    }
-    // An entry without a name would be purged as stale at once.
-    if (target.m_strName.empty()) return ENSURE_TARGET_KEY_FAILED;
-    PurgeStaleTargets();
-    if (CreateTargetKey(target.m_strName, target.m_eList, strPath) != CREATE_TARGET_OK) return ENSURE_TARGET_KEY_FAILED;
+    bool bCreated = false;
+    // Finding, purging and creating are one transaction, so two processes cannot both miss the
+    // entry and each make one, nor a purge take a slot another process is filling in.
+    const long lResult = platform::reg::transact(platform::reg::Hive::CurrentUser, [&]() -> long {
+        if (std::optional<std::string> strFound = FindTargetKey(target)) {
+            strPath = std::move(*strFound);
+            return platform::reg::ERROR_SUCCESS;
+        }
+        // An entry without a name would be purged as stale at once.
+        if (target.m_strName.empty()) return platform::reg::ERROR_INVALID_PARAMETER;
+        PurgeStaleTargets();
+        if (CreateTargetKey(target.m_strName, target.m_eList, strPath) != CREATE_TARGET_OK)
+            return platform::reg::ERROR_CANTWRITE;
+        bCreated = true;
+        return platform::reg::ERROR_SUCCESS;
+    });
+    if (lResult != platform::reg::ERROR_SUCCESS) return ENSURE_TARGET_KEY_FAILED;
+    if (!bCreated) return ENSURE_TARGET_OK;
     if (pbCreated != nullptr) *pbCreated = true;
     return CallSetRegDefaultValue(strPrinter, GetPrinterDriverName(strPrinter), strPort, strModelId, {});
 }

@@ -1,6 +1,7 @@
 #include "platform/core/file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,84 @@ std::uint32_t temp_seed() {
     return rd() ^ (current_process_id() << 16) ^ tick_count() ^ counter.fetch_add(0x9E3779B9u);
 }
 
+// A new file in `dir` named <prefix><hex>.TMP, made with O_EXCL|O_NOFOLLOW and mode 0600, open
+// for writing.
+struct TempFile {
+    fs::path path;
+    UniqueFd fd;
+};
+
+std::optional<TempFile> create_temp(const fs::path& dir, std::string_view prefix) {
+    const std::string pre(prefix.substr(0, 3));
+    std::uint32_t seed = temp_seed();
+    for (int attempt = 0; attempt < 256; ++attempt, seed = seed * 1664525u + 1013904223u) {
+        fs::path candidate = dir / format("%s%X.TMP", pre.c_str(), seed & 0xFFFFu ? seed & 0xFFFFu : 1u);
+        UniqueFd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd) return TempFile{std::move(candidate), std::move(fd)};
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+constexpr std::string_view kWritePrefix = ".wr";
+
+bool is_write_temp(const std::string& name) { return name.starts_with(kWritePrefix) && name.ends_with(".TMP"); }
+
+bool lock(int fd, int how) {
+    while (::flock(fd, how) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+// A write's temporary file, locked for as long as the write holds it: a lock that can be had
+// marks one whose writer died, which remove_stale_writes takes away. A file it took away
+// between our creating and locking it is gone from the folder; we make another.
+std::optional<TempFile> create_write_temp(const fs::path& dir) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        auto temp = create_temp(dir, kWritePrefix);
+        if (!temp) return std::nullopt;
+        struct stat st {};
+        if (!lock(temp->fd.get(), LOCK_EX) || ::fstat(temp->fd.get(), &st) != 0) return std::nullopt;
+        if (st.st_nlink > 0) return temp;
+    }
+    return std::nullopt;
+}
+
+// Removes the temporary files of writes in `dir` whose writer is gone (killed before its rename).
+void remove_stale_writes(const fs::path& dir) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!is_write_temp(it->path().filename().string())) continue;
+        const UniqueFd fd(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat held {};
+        struct stat named {};
+        if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &held) != 0) continue;
+        // Only the very file we hold the lock of goes, not one made under its name meanwhile.
+        if (::lstat(it->path().c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            ::unlink(it->path().c_str());
+    }
+}
+
+// The file a chain of symbolic links ends at, so a write replaces the file and keeps the links.
+fs::path link_target(fs::path path) {
+    constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path walk
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(path, ec)) return path;
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec) return path;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
+// Makes a rename in `dir` survive a power loss. File systems that cannot sync a folder say EINVAL.
+bool sync_directory(const fs::path& dir) {
+    const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd && (::fsync(fd.get()) == 0 || errno == EINVAL);
+}
+
 }  // namespace
 
 bool file_exists(const fs::path& path) {
@@ -65,38 +144,28 @@ std::optional<std::string> read_file(const fs::path& path) {
 }
 
 bool write_file(const fs::path& path, std::string_view bytes) {
-    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const auto tmp = create_temp_file(dir, ".wr");
+    const fs::path target = link_target(path);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    remove_stale_writes(dir);
+    auto tmp = create_write_temp(dir);
     if (!tmp) return false;
-    bool ok = false;
-    {
-        UniqueFd fd(::open(tmp->c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
-        ok = fd && write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    struct stat st {};
+    bool ok = write_all(tmp->fd.get(), bytes);
+    if (ok && ::stat(target.c_str(), &st) == 0) ok = ::fchmod(tmp->fd.get(), st.st_mode & 07777) == 0;
+    ok = ok && ::fsync(tmp->fd.get()) == 0 && ::rename(tmp->path.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp->path.c_str());
+        return false;
     }
-    if (ok) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) ::chmod(tmp->c_str(), st.st_mode & 07777);
-        ok = ::rename(tmp->c_str(), path.c_str()) == 0;
-    }
-    if (!ok) ::unlink(tmp->c_str());
-    return ok;
+    return sync_directory(dir);
 }
 
 bool delete_file(const fs::path& path) { return ::unlink(path.c_str()) == 0; }
 
 std::optional<fs::path> create_temp_file(const fs::path& dir, std::string_view prefix) {
-    const std::string pre(prefix.substr(0, 3));
-    std::uint32_t seed = temp_seed();
-    for (int attempt = 0; attempt < 256; ++attempt, seed = seed * 1664525u + 1013904223u) {
-        const fs::path candidate = dir / format("%s%X.TMP", pre.c_str(), seed & 0xFFFFu ? seed & 0xFFFFu : 1u);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST) return std::nullopt;
-    }
-    return std::nullopt;
+    auto temp = create_temp(dir, prefix);
+    if (!temp) return std::nullopt;
+    return std::move(temp->path);
 }
 
 fs::path self_exe_path() {

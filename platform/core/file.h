@@ -13,8 +13,12 @@ bool directory_exists(const std::filesystem::path& path);
 // The file's bytes, or nullopt when it cannot be read.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
-// Replaces the file with `bytes` (written to a sibling and renamed, so readers never see half
-// a file). New files are private to the user (0600).
+// Replaces the file with `bytes`: written through the descriptor that made a sibling temporary
+// file (".wr<hex>.TMP", locked while written), synced, renamed over the file and the folder
+// synced, so readers never see half a file and a finished write survives a power loss. A
+// symbolic link is followed, so its target is replaced and the link kept. Temporary files that
+// killed writers left in the folder are removed. New files are private to the user (0600); a
+// replaced file keeps its mode.
 bool write_file(const std::filesystem::path& path, std::string_view bytes);
 
 bool delete_file(const std::filesystem::path& path);

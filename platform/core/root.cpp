@@ -1,8 +1,13 @@
 #include "platform/core/root.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "platform/core/format.h"
 #include "platform/core/hash.h"
@@ -12,27 +17,73 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Where the root should be, or nullopt when the environment names no place of the user's own
+// (a shared fallback such as /tmp would let another user plant hives and module paths there).
+std::optional<fs::path> root_location() {
+    if (const char* r = std::getenv("VQR_ROOT"); r && *r) return fs::path(r);
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "vqr3";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "vqr3";
+    return std::nullopt;
+}
+
+// Why `dir` may not serve as the root: it must be a directory of this user that nobody else can
+// write, inside folders that only their owner (this user or the system) can change, or that
+// keep others' entries apart with the sticky bit (as /tmp does). Empty when it is fit.
+std::string unfit_reason(const fs::path& dir) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(dir, ec);
+    if (ec) return format("the data root %s cannot be used: %s", dir.c_str(), ec.message().c_str());
+    const uid_t me = ::geteuid();
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return format("the data root %s is not a directory", real.c_str());
+    if (st.st_uid != me)
+        return format("the data root %s belongs to user %u, not to this user (%u)", real.c_str(),
+                      static_cast<unsigned>(st.st_uid), static_cast<unsigned>(me));
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return format("the data root %s can be written by other users (mode %03o); make it private (chmod 700)",
+                      real.c_str(), static_cast<unsigned>(st.st_mode & 0777));
+    for (fs::path up = real.parent_path(); !up.empty(); up = up.parent_path()) {
+        if (::stat(up.c_str(), &st) != 0) return format("%s: %s", up.c_str(), std::strerror(errno));
+        const bool ownerOk = st.st_uid == me || st.st_uid == 0;
+        const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
+        if (!ownerOk || othersWrite)
+            return format("the data root %s lies in %s, which other users can change", real.c_str(), up.c_str());
+        if (up == up.root_path()) break;
+    }
+    return {};
+}
+
 void make_private_dir(const fs::path& dir) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    ::chmod(dir.c_str(), 0700);
+    fs::create_directories(dir.parent_path(), ec);
+    // Made 0700 at once: a chmod after the fact would leave a moment in which others could enter.
+    (void)::mkdir(dir.c_str(), 0700);
 }
 
 }  // namespace
 
-fs::path root_dir() {
-    fs::path root;
-    if (const char* r = std::getenv("VQR_ROOT"); r && *r) {
-        root = r;
-    } else if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
-        root = fs::path(x) / "vqr3";
-    } else {
-        const char* home = std::getenv("HOME");
-        root = fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "vqr3";
-    }
+RootError::RootError(const std::string& what) : std::runtime_error(what) {}
+
+std::string root_problem() {
+    const std::optional<fs::path> root = root_location();
+    if (!root)
+        return "no data root: set VQR_ROOT, XDG_DATA_HOME or HOME (a shared folder is never used in their place)";
     std::error_code ec;
-    if (!fs::is_directory(root, ec)) make_private_dir(root);
-    return root;
+    if (!fs::is_directory(*root, ec)) make_private_dir(*root);
+    return unfit_reason(*root);
+}
+
+bool report_root_problem(const char* program) {
+    const std::string problem = root_problem();
+    if (problem.empty()) return false;
+    std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
+    return true;
+}
+
+fs::path root_dir() {
+    if (const std::string problem = root_problem(); !problem.empty()) throw RootError(problem);
+    return *root_location();
 }
 
 fs::path root_subdir(std::string_view name) {

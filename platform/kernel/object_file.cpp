@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Longest name we produce; leaves room under NAME_MAX (255) for the "/vqr-<tag>-" of shared memory.
+// Longest name we produce; leaves room under NAME_MAX (255) for the "/vqr-<uid>-<tag>-" of shared memory.
 constexpr std::size_t kMaxName = 200;
 constexpr std::size_t kKeptPrefix = 160;
 

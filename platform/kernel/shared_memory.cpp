@@ -27,9 +27,12 @@ struct Segment {
 
 namespace {
 
-// The memory's name in the system-wide namespace; the root tag keeps two roots apart.
+// The memory's name in the system-wide namespace: the user keeps users apart, so nobody can take
+// another user's name first (a segment another user made is refused on open), and the root tag
+// keeps two roots of one user apart.
 std::string segment_name(std::string_view name) {
-    return "/vqr-" + root_tag() + "-" + kernel::object_name(kernel::ObjectKind::shared_memory, name);
+    return "/vqr-" + std::to_string(::geteuid()) + "-" + root_tag() + "-" +
+           kernel::object_name(kernel::ObjectKind::shared_memory, name);
 }
 
 // Opens the segment another handle created; it must be this user's.

@@ -5,7 +5,7 @@
 namespace vqr::platform::profile {
 
 Document::Line Document::make_line(std::string text, std::string end) {
-    Line line{std::move(text), std::move(end), Kind::blank, {}, {}};
+    Line line{std::move(text), std::move(end), Kind::blank, {}, {}, {}};
     const std::string_view body = trim(line.text);
     if (body.empty()) return line;
     if (body.front() == ';') {
@@ -27,36 +27,27 @@ Document::Line Document::make_line(std::string text, std::string end) {
 }
 
 Document Document::parse(std::string_view bytes) {
-    DecodedText decoded = decode_text(bytes);
+    DecodedLines decoded = decode_lines(bytes);
     Document doc;
     doc.encoding_ = decoded.encoding;
-    std::string_view rest = decoded.text;
     bool newline_known = false;
-    while (!rest.empty()) {
-        const std::size_t lf = rest.find('\n');
-        std::string_view text = rest.substr(0, lf);
-        std::string end;
-        if (lf != std::string_view::npos) {
-            end = "\n";
-            if (text.ends_with('\r')) {
-                text.remove_suffix(1);
-                end = "\r\n";
-            }
-            if (!newline_known) doc.newline_ = end;
+    for (SourceLine& source : decoded.lines) {
+        if (!newline_known && !source.end.empty()) {
+            doc.newline_ = source.end;
             newline_known = true;
-            rest.remove_prefix(lf + 1);
-        } else {
-            rest = {};
         }
-        doc.lines_.push_back(make_line(std::string(text), std::move(end)));
+        Line line = make_line(std::move(source.text), std::move(source.end));
+        line.raw = std::move(source.raw);
+        doc.lines_.push_back(std::move(line));
     }
     return doc;
 }
 
 std::string Document::serialize() const {
-    std::string text;
-    for (const Line& line : lines_) text += line.text + line.end;
-    return encode_text(text, encoding_);
+    std::vector<SourceLine> lines;
+    lines.reserve(lines_.size());
+    for (const Line& line : lines_) lines.push_back(SourceLine{line.text, line.end, line.raw});
+    return encode_lines(lines, encoding_);
 }
 
 std::size_t Document::section_end(std::size_t header) const {

@@ -42,6 +42,7 @@ private:
         Kind kind;
         std::string name;   // section name, entry name or trimmed text
         std::string value;  // entry value, trimmed
+        std::optional<std::string> raw;  // the bytes of `text` as read; none for a new or changed line
     };
 
     static Line make_line(std::string text, std::string end);

@@ -34,17 +34,53 @@ bool utf8_to_latin1(std::string_view text, std::string& out) {
     return true;
 }
 
+Encoding detect(std::string_view bytes) {
+    if (bytes.starts_with(kUtf16Bom)) return Encoding::utf16le;
+    if (bytes.starts_with(kUtf8Bom)) return Encoding::utf8_bom;
+    return is_valid_utf8(bytes) ? Encoding::utf8 : Encoding::latin1;
+}
+
+std::string_view byte_order_mark(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::utf16le: return kUtf16Bom;
+        case Encoding::utf8_bom: return kUtf8Bom;
+        case Encoding::utf8:
+        case Encoding::latin1: break;
+    }
+    return {};
+}
+
+// Text of bytes in the encoding, byte-order mark already removed.
+std::string decode_body(std::string_view body, Encoding encoding) {
+    switch (encoding) {
+        case Encoding::utf16le: return utf16_to_utf8(utf16_from_le_bytes(body));
+        case Encoding::utf8_bom: return utf16_to_utf8(utf8_to_utf16(body));
+        case Encoding::latin1: return latin1_to_utf8(body);
+        case Encoding::utf8: break;
+    }
+    return std::string(body);
+}
+
+// The text in the encoding; nullopt when the encoding cannot hold it.
+std::optional<std::string> encode_exactly(std::string_view text, Encoding encoding) {
+    switch (encoding) {
+        case Encoding::utf16le: return utf16le_bytes(utf8_to_utf16(text));
+        case Encoding::latin1: {
+            std::string out;
+            if (!utf8_to_latin1(text, out)) return std::nullopt;
+            return out;
+        }
+        case Encoding::utf8:
+        case Encoding::utf8_bom: break;
+    }
+    return std::string(text);
+}
+
 }  // namespace
 
 DecodedText decode_text(std::string_view bytes) {
-    if (bytes.starts_with(kUtf16Bom))
-        return {Encoding::utf16le, utf16_to_utf8(utf16_from_le_bytes(bytes.substr(kUtf16Bom.size())))};
-    if (bytes.starts_with(kUtf8Bom)) {
-        const std::string_view body = bytes.substr(kUtf8Bom.size());
-        return {Encoding::utf8_bom, utf16_to_utf8(utf8_to_utf16(body))};
-    }
-    if (is_valid_utf8(bytes)) return {Encoding::utf8, std::string(bytes)};
-    return {Encoding::latin1, latin1_to_utf8(bytes)};
+    const Encoding encoding = detect(bytes);
+    return {encoding, decode_body(bytes.substr(byte_order_mark(encoding).size()), encoding)};
 }
 
 std::string encode_text(std::string_view text, Encoding encoding) {
@@ -62,6 +98,53 @@ std::string encode_text(std::string_view text, Encoding encoding) {
             break;
     }
     return std::string(text);
+}
+
+}  // namespace vqr::platform::profile
+
+namespace vqr::platform::profile {
+
+DecodedLines decode_lines(std::string_view bytes) {
+    DecodedLines out{detect(bytes), {}};
+    std::string_view rest = bytes.substr(byte_order_mark(out.encoding).size());
+    // A line feed is one code unit: the byte 0A, or 0A 00 at an even offset in UTF-16LE.
+    const std::size_t unit = out.encoding == Encoding::utf16le ? 2 : 1;
+    const std::string_view lf = unit == 2 ? std::string_view("\n\0", 2) : std::string_view("\n");
+    const std::string_view cr = unit == 2 ? std::string_view("\r\0", 2) : std::string_view("\r");
+    while (!rest.empty()) {
+        std::size_t at = 0;
+        while (at + unit <= rest.size() && rest.substr(at, unit) != lf) at += unit;
+        const bool ended = at + unit <= rest.size();
+        std::string_view body = ended ? rest.substr(0, at) : rest;
+        std::string end;
+        if (ended) {
+            end = "\n";
+            if (body.size() >= unit && body.substr(body.size() - unit) == cr) {
+                body.remove_suffix(unit);
+                end = "\r\n";
+            }
+            rest.remove_prefix(at + unit);
+        } else {
+            rest = {};
+        }
+        out.lines.push_back(SourceLine{decode_body(body, out.encoding), std::move(end), std::string(body)});
+    }
+    return out;
+}
+
+std::string encode_lines(const std::vector<SourceLine>& lines, Encoding encoding) {
+    std::string out(byte_order_mark(encoding));
+    std::string text;
+    bool exact = true;
+    for (const SourceLine& line : lines) {
+        text += line.text + line.end;
+        if (!exact) continue;
+        std::optional<std::string> bytes = line.raw ? line.raw : encode_exactly(line.text, encoding);
+        exact = bytes.has_value();
+        if (exact) out += *bytes + *encode_exactly(line.end, encoding);
+    }
+    if (exact && encoding == Encoding::latin1) exact = is_ascii(out) || !is_valid_utf8(out);
+    return exact ? out : encode_text(text, encoding);
 }
 
 }  // namespace vqr::platform::profile

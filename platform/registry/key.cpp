@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/core/format.h"
 #include "platform/core/root.h"
 #include "platform/registry/database.h"
@@ -20,6 +22,14 @@ struct Key::Impl {
 namespace {
 
 bool allows(std::uint32_t access, std::uint32_t needed) { return (access & needed) == needed; }
+
+// Levels below the hive's root; Windows keeps a registry tree to 512 levels and answers
+// ERROR_INVALID_PARAMETER for a key that would lie deeper.
+constexpr std::size_t kMaxKeyDepth = 512;
+
+std::size_t depth_of(std::string_view path) {
+    return path.empty() ? 0 : static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\')) + 1;
+}
 
 std::string join_path(std::string_view base, std::string_view name) {
     return base.empty() ? std::string(name) : std::string(base) + "\\" + std::string(name);
@@ -61,6 +71,19 @@ std::filesystem::path hive_file(Hive hive) {
     return hive == Hive::LocalMachine ? dir / "machine.db" : dir / format("user-%u.db", static_cast<unsigned>(::getuid()));
 }
 
+long transact(Hive hive, const std::function<long()>& body) {
+    std::shared_ptr<sql::Database> db;
+    try {
+        db = detail::hive_database(hive_file(hive));
+    } catch (const sql::SqlError&) {
+        return ERROR_CANTWRITE;
+    } catch (const RootError&) {
+        return ERROR_ACCESS_DENIED;
+    }
+    // Keys opened inside share this connection, so their writes join the transaction.
+    return db->write([&](sqlite3*) { return body(); });
+}
+
 Key::Key() = default;
 Key::~Key() = default;
 Key::Key(Key&&) noexcept = default;
@@ -80,6 +103,10 @@ long Key::open_root(Hive hive, Key& out) {
     } catch (const sql::SqlError&) {
         out = Key();
         return ERROR_CANTREAD;
+    } catch (const RootError&) {
+        // No private root: nothing may be read from or written to a place others control.
+        out = Key();
+        return ERROR_ACCESS_DENIED;
     }
 }
 
@@ -121,7 +148,8 @@ long Key::create_subkey(std::string_view subpath, std::uint32_t access, Key& out
     Found found{};
     if (impl_) {
         const auto parts = detail::split_key_path(subpath);
-        rc = is_valid_key_path(subpath) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+        const bool fits = is_valid_key_path(subpath) && depth_of(impl_->path) + parts.size() <= kMaxKeyDepth;
+        rc = fits ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
         if (rc == ERROR_SUCCESS) rc = impl_->db->write([&](sqlite3* db) -> long { return walk(db, *impl_, parts, true, found); });
         if (rc == ERROR_SUCCESS)
             result.impl_ = std::make_unique<Impl>(Impl{impl_->db, impl_->hive, found.id, found.path, access});

@@ -4,6 +4,7 @@
 // Results are the Windows error numbers (0 = success), never exceptions.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,6 +104,12 @@ private:
 
     std::unique_ptr<Impl> impl_;
 };
+
+// Runs `body` as one write transaction of the hive: what this thread changes in the hive inside
+// it commits together when `body` answers ERROR_SUCCESS, and nothing when it answers anything
+// else or throws (the exception passes on). Other threads and processes wait for it to end.
+// Transactions of both hives may nest; each commits with its own body.
+long transact(Hive hive, const std::function<long()>& body);
 
 // True when every component of the path is a key name Key::create accepts (1 to 255 UTF-16 units).
 bool is_valid_key_path(std::string_view path);

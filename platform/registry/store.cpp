@@ -36,11 +36,36 @@ std::optional<StoredKey> subkey_at(sqlite3* db, std::int64_t parent, std::uint32
     return StoredKey{s.column_int(0), s.column_text(1)};
 }
 
-// The foreign keys cascade: deleting a key row deletes its values and, level by level, its subkeys.
-void remove_key(sqlite3* db, std::int64_t id) { Statement(db, "DELETE FROM keys WHERE id = ?1").bind(id).run(); }
+namespace {
+
+// Deletes the keys below `id` (and `id` itself when `with_root`) deepest level first. Each row
+// then goes without children, so its cascade reaches its values only: a cascade through the
+// levels would be one nested trigger per level, and SQLite refuses those beyond its recursion
+// limit, which would leave a deep tree that can never be deleted.
+void remove_levels(sqlite3* db, std::int64_t id, bool with_root) {
+    Statement(db, "CREATE TEMP TABLE IF NOT EXISTS doomed(id INTEGER PRIMARY KEY, depth INTEGER NOT NULL)").run();
+    Statement(db, "DELETE FROM temp.doomed").run();
+    Statement(db,
+              "INSERT INTO temp.doomed(id, depth) "
+              "WITH RECURSIVE below(id, depth) AS (SELECT ?1, 0 "
+              " UNION ALL SELECT keys.id, below.depth + 1 FROM keys JOIN below ON keys.parent = below.id) "
+              "SELECT id, depth FROM below WHERE depth > 0 OR ?2")
+        .bind(id, std::int64_t{with_root ? 1 : 0})
+        .run();
+    std::int64_t deepest = 0;
+    if (Statement s(db, "SELECT max(depth) FROM temp.doomed"); s.step()) deepest = s.column_int(0);
+    for (std::int64_t depth = deepest; depth >= 0; --depth) {
+        Statement(db, "DELETE FROM keys WHERE id IN (SELECT id FROM temp.doomed WHERE depth = ?1)").bind(depth).run();
+    }
+    Statement(db, "DELETE FROM temp.doomed").run();
+}
+
+}  // namespace
+
+void remove_key(sqlite3* db, std::int64_t id) { remove_levels(db, id, true); }
 
 void clear_key(sqlite3* db, std::int64_t id) {
-    Statement(db, "DELETE FROM keys WHERE parent = ?1").bind(id).run();
+    remove_levels(db, id, false);
     Statement(db, "DELETE FROM key_values WHERE key = ?1").bind(id).run();
 }
 

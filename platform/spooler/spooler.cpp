@@ -141,7 +141,12 @@ std::shared_ptr<Spooler> spooler() {
     };
     static Cache cache;
     std::scoped_lock lock(cache.mutex);
-    const auto root = root_dir();
+    std::filesystem::path root;
+    try {
+        root = root_dir();
+    } catch (const RootError&) {
+        return nullptr;
+    }
     const auto pid = current_process_id();
     if (!cache.spooler || cache.root != root || cache.pid != pid) {
         // Dropping a connection inherited through fork leaves the parent's database alone: the

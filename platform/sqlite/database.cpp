@@ -64,6 +64,18 @@ struct stat private_file(const fs::path& file) {
     return st;
 }
 
+// Counts a running body for as long as it runs, however it ends.
+class DepthScope {
+public:
+    explicit DepthScope(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthScope() { --depth_; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+private:
+    int& depth_;
+};
+
 }  // namespace
 
 Database::Database(const fs::path& file, const Schema& schema, FailureResults failures)
@@ -160,6 +172,9 @@ long Database::write(const std::function<long(sqlite3*)>& body) { return transac
 
 long Database::transact(bool writing, const std::function<long(sqlite3*)>& body) {
     const std::lock_guard lock(mutex_);
+    if (depth_ > 0) return nested(writing, body);
+    const DepthScope scope(depth_);
+    writing_ = writing;
     try {
         if (writing) {
             begin_immediate();
@@ -175,6 +190,37 @@ long Database::transact(bool writing, const std::function<long(sqlite3*)>& body)
         rollback();
     } catch (...) {
         rollback();
+        throw;
+    }
+    return writing ? failures_.write : failures_.read;
+}
+
+long Database::nested(bool writing, const std::function<long(sqlite3*)>& body) {
+    if (writing && !writing_) return failures_.write;
+    const DepthScope scope(depth_);
+    // A read changes nothing, so it needs no savepoint of its own.
+    const char* mark = writing ? "SAVEPOINT nested" : nullptr;
+    const auto undo = [&] {
+        if (mark) {
+            sqlite3_exec(db_, "ROLLBACK TO nested", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE nested", nullptr, nullptr, nullptr);
+        }
+    };
+    try {
+        if (mark) exec(mark);
+        const long result = body(db_);
+        if (result != 0) {
+            undo();
+        } else if (mark) {
+            exec("RELEASE nested");
+        }
+        return result;
+    } catch (const SqlError&) {
+        undo();
+    } catch (const std::bad_alloc&) {
+        undo();
+    } catch (...) {
+        undo();
         throw;
     }
     return writing ? failures_.write : failures_.read;

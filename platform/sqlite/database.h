@@ -40,11 +40,15 @@ public:
     // Run `body` in one read snapshot, or in a write transaction (BEGIN IMMEDIATE, retried while
     // another writer holds the file). A body answering 0 commits; any other answer rolls back and is
     // returned. SqlError and std::bad_alloc inside roll back and answer the failure result.
+    // A call made on the thread of a running body joins that transaction: a write becomes a
+    // savepoint, undone alone when it fails, and commits only with the outermost body. A write
+    // inside a read answers the write failure result.
     long read(const std::function<long(sqlite3*)>& body);
     long write(const std::function<long(sqlite3*)>& body);
 
 private:
     long transact(bool writing, const std::function<long(sqlite3*)>& body);
+    long nested(bool writing, const std::function<long(sqlite3*)>& body);
     void set_up(const Schema& schema);
     void set_wal_mode();
     void exec(const char* sql);
@@ -54,7 +58,10 @@ private:
     std::filesystem::path path_;
     FailureResults failures_;
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;
+    // Recursive, so a body may use the connection again through keys of its own.
+    std::recursive_mutex mutex_;
+    int depth_ = 0;         // bodies running, under mutex_
+    bool writing_ = false;  // the outermost body's transaction is a write
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     pid_t pid_ = 0;

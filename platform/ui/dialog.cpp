@@ -16,7 +16,10 @@
 #include <QTextEdit>
 #include <QVariant>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 
 #include "platform/core/text.h"
 #include "platform/ui/controls.h"
@@ -31,8 +34,20 @@ namespace vqr::platform::ui {
 using namespace backend;
 using res::ControlTemplate;
 
-int dlu_to_px_x(int dlu) { return dlu * 6 / 4; }
-int dlu_to_px_y(int dlu) { return dlu * 13 / 8; }
+namespace {
+
+// Coordinates come from resource modules, so any int may arrive: the product is taken in 64
+// bits and a result beyond int stops at its limit.
+int scale_saturated(int dlu, int numerator, int denominator) {
+    const std::int64_t px = static_cast<std::int64_t>(dlu) * numerator / denominator;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(px, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+int dlu_to_px_x(int dlu) { return scale_saturated(dlu, 6, 4); }
+int dlu_to_px_y(int dlu) { return scale_saturated(dlu, 13, 8); }
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 namespace vqr::platform::ui {
 
+// Dialog units to pixels (1 unit = 1.5 px across, 1.625 px down); results beyond int saturate.
 int dlu_to_px_x(int dlu);
 int dlu_to_px_y(int dlu);
 

@@ -12,9 +12,17 @@
 namespace vqr::platform::ui {
 namespace {
 
-// The desktop's opener reads an argument starting with '-' as an option of its own.
-std::string opener_argument(std::string_view target) {
-    return target.starts_with('-') ? "./" + std::string(target) : std::string(target);
+// An address such as "https://..." or "mailto:...": a scheme of two or more characters (a letter,
+// then letters, digits, '+', '-' or '.') and a colon. One letter would be a drive, not a scheme.
+bool is_address(std::string_view target) {
+    const std::size_t colon = target.find(':');
+    if (colon == std::string_view::npos || colon < 2) return false;
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (!letter(target[0])) return false;
+    for (const char c : target.substr(1, colon - 1)) {
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+    }
+    return true;
 }
 
 bool start(const std::vector<std::string>& args, std::string_view parameters) {
@@ -42,11 +50,14 @@ std::string file_url(const std::filesystem::path& path) {
 }  // namespace
 
 bool shell_open(std::string_view file, std::string_view parameters) {
-    if (file.empty()) return false;
-    std::error_code ec;
-    const std::filesystem::path program = std::filesystem::absolute(std::filesystem::path(file), ec);
-    if (!ec && is_program(program)) return start({program.string()}, parameters);
-    return start({"xdg-open", opener_argument(file)}, {});
+    // A relative name would be found in the working folder, which may hold anything: only
+    // addresses and absolute paths are opened. Neither starts with '-', which the opener would
+    // take for an option.
+    const std::filesystem::path path(file);
+    if (path.is_absolute())
+        return is_program(path) ? start({path.string()}, parameters) : start({"xdg-open", path.string()}, {});
+    if (is_address(file)) return start({"xdg-open", std::string(file)}, {});
+    return false;
 }
 
 bool open_html_help(const std::filesystem::path& page, std::optional<int> topic) {

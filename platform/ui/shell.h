@@ -6,10 +6,12 @@
 
 namespace vqr::platform::ui {
 
-// The shell's "open" verb. A path to an executable program starts it with `parameters` (a
-// Windows-style argument text); anything else (a document, a folder, an address such as
-// "https://..." or "mailto:...") is handed to the desktop's opener (`xdg-open`, found in the
-// absolute folders of PATH), which takes no parameters. False when nothing could be started.
+// The shell's "open" verb. An absolute path to an executable program starts it with
+// `parameters` (a Windows-style argument text); another absolute path (a document, a folder) or
+// an address such as "https://..." or "mailto:..." is handed to the desktop's opener
+// (`xdg-open`, found in the absolute folders of PATH), which takes no parameters. A relative
+// name is refused: nothing is ever opened from the working folder. False when nothing could be
+// started.
 bool shell_open(std::string_view file, std::string_view parameters);
 
 // Help pages are HTML: opens `page` (an HTML file, or a folder holding index.html) in the

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/root.h"
 #include "sim/gallery/gallery.h"
 
 namespace {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         ::setenv("VQR_ROOT", fs::absolute(args[1]).lexically_normal().c_str(), 1);
         args.erase(args.begin(), args.begin() + 2);
     }
+    if (vqr::platform::report_root_problem("vqrgallery")) return 1;
     if (args.size() == 3 && args[0] == "--host") {
         const std::optional<int> result = gallery::call_export(args[1], args[2]);
         return result ? *result : 2;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/root.h"
 #include "sim/install/subcommands.h"
 
 namespace {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
         print_usage(stdout);
         return 0;
     }
+    if (vqr::platform::report_root_problem("vqrsim")) return 1;
     for (const auto& c : subcommands()) {
         if (words[0] == c.name) return c.run({words.begin() + 1, words.end()}, stdout, stderr);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/profile/install_profile.h"
+#include "platform/core/root.h"
 #include "platform/core/text.h"
 #include "platform/module/module.h"
 #include "sim/runner/job_block.h"
@@ -40,6 +41,8 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Option files ("/FU") are read from the root, so it is checked first.
+    if (vqr::platform::report_root_problem("vqrview")) return kExitUsage;
     std::string error;
     const std::optional<runner_options> o = parse_runner_options(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!o) {

@@ -1,6 +1,8 @@
 #include "tools/vqrreg/commands.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "platform/core/file.h"
 #include "platform/registry/registry.h"
@@ -103,11 +105,27 @@ void import_file(const std::filesystem::path& file) {
     } catch (const ToolError& e) {
         throw ToolError(file.string() + ": " + e.what() + "; nothing was imported");
     }
+    // One transaction per hive in the file, nested, so a failure or a kill partway leaves the
+    // registry as it was.
+    std::vector<Hive> hives;
     for (const FileKey& k : keys) {
-        const std::string full = full_key_name(k.key.hive, k.key.path);
-        Key key;
-        check(Key::create(k.key.hive, k.key.path, KEY_ALL_ACCESS, key), full);
-        for (const FileValue& v : k.values) check(key.set_value(v.name, v.type, v.bytes), full + " value " + v.name);
+        if (std::find(hives.begin(), hives.end(), k.key.hive) == hives.end()) hives.push_back(k.key.hive);
+    }
+    const std::function<long(std::size_t)> within = [&](std::size_t level) -> long {
+        if (level < hives.size()) return transact(hives[level], [&] { return within(level + 1); });
+        for (const FileKey& k : keys) {
+            const std::string full = full_key_name(k.key.hive, k.key.path);
+            Key key;
+            check(Key::create(k.key.hive, k.key.path, KEY_ALL_ACCESS, key), full);
+            for (const FileValue& v : k.values)
+                check(key.set_value(v.name, v.type, v.bytes), full + " value " + v.name);
+        }
+        return ERROR_SUCCESS;
+    };
+    try {
+        check(within(0), "import " + file.string());
+    } catch (const ToolError& e) {
+        throw ToolError(std::string(e.what()) + "; nothing was imported");
     }
 }
 

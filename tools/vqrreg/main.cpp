@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/root.h"
 #include "platform/core/text.h"
 #include "platform/registry/registry.h"
 #include "tools/vqrreg/commands.h"
@@ -122,6 +123,7 @@ int main_(int argc, char** argv) {
             first = 2;
         }
         if (first >= args.size()) throw UsageError("a command is missing");
+        if (platform::report_root_problem("vqrreg")) return 1;
         run(platform::ascii_lower(args[first]), split({args.begin() + static_cast<long>(first) + 1, args.end()}));
         return 0;
     } catch (const UsageError& e) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/root.h"
 #include "tools/vqrspool/commands.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         std::fputs(usage(), stderr);
         return 2;
     }
+    if (vqr::platform::report_root_problem("vqrspool")) return 1;
     const std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(first) + 1, words.end());
     return run_command(words[first], rest, stdout, stderr);
 }

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/root.h"
 #include "platform/core/text.h"
 #include "tools/vqrstat/monitor_library.h"
 #include "tools/vqrstat/monitor_session.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     }
     const options& o = std::get<options>(parsed);
     if (!o.root.empty()) ::setenv("VQR_ROOT", o.root.c_str(), 1);
+    if (vqr::platform::report_root_problem("vqrstat")) return 1;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/format.h"
+#include "platform/core/root.h"
 #include "platform/ui/automation.h"
 #include "resources/include/window_ids.h"
 #include "tools/vqrwatch/window_form.h"
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (vqr::platform::report_root_problem("vqrwatch")) return 1;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     return Watcher(*options).Run();

@@ -2,6 +2,7 @@
 // its monitor switch, tray-icon entry step and job block, the document properties and their
 // per-printer exclusion, and the printer's queue window.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -135,9 +136,67 @@ TEST_F(Launch, StartViewStartsTheRunnerWithTheEntryIconRequestWhenThereIsNoRunEn
     EXPECT_EQ(optionFile.filename().string().substr(0, 3), "K_S");
     const std::u16string expected = u"/TD\n/P12 \"VQR Inkjet 1\"" + std::u16string(1, u'\0');
     EXPECT_EQ(platform::read_file(optionFile), platform::utf16le_bytes(expected));
-    EXPECT_NE(TraceLog().find("Entry icon param : " + (InstallDir() / "VQRVIEW1.EXE").string() + " /FU \"" +
-                              optionFile.string() + "\""),
-              std::string::npos);
+    EXPECT_NE(
+        TraceLog().find("Entry icon param : " + *platform::quote_command_line({(InstallDir() / "VQRVIEW1.EXE").string(),
+                                                                               "/FU", optionFile.string()})),
+        std::string::npos);
+}
+
+TEST_F(Launch, ExportsFailCleanlyInARootOthersCanWrite) {
+    // What another user could have planted there is never read: each export fails and returns.
+    fs::permissions(test_root(), fs::perms::all, fs::perm_options::replace);
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;  // the export's answer: a failure, or the 0 these two answer whatever happens
+    } cases[] = {
+        {{"startview", kPrinter, "2"}, 1},
+        {{"docprops", kPrinter}, 0},
+        {{"spooljob", kPrinter}, 0},
+    };
+    for (const auto& c : cases) {
+        ChildProcess host = Host(c.args);
+        EXPECT_EQ(host.wait_exit(kWaitMs), c.exitCode) << c.args[0] << " must end by itself";
+    }
+    EXPECT_FALSE(fs::exists(test_root() / "ui")) << "no window was made";
+    fs::permissions(test_root(), fs::perms::owner_all, fs::perm_options::replace);
+}
+
+// The launch exports in a root whose path holds blanks and double quotes.
+class LaunchInQuotedRoot : public Launch {
+protected:
+    void SetUp() override {
+        const fs::path quoted = test_root() / "the \"quoted\" root";
+        ASSERT_TRUE(fs::create_directory(quoted));
+        fs::permissions(quoted, fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv("VQR_ROOT", quoted.c_str(), 1);
+        Launch::SetUp();
+    }
+};
+
+TEST_F(LaunchInQuotedRoot, TheRunnersOptionFileStaysOneArgument) {
+    ASSERT_NO_FATAL_FAILURE(MonitoredWithTrayIcon());
+    // A program's own path cannot hold a double quote on a command line, so the runner the
+    // driver names lies outside the root.
+    const fs::path runner = test_root().parent_path() / "runner" / "VQRVIEW1.EXE";
+    fs::create_directories(runner.parent_path());
+    ASSERT_TRUE(fs::copy_file(helper_path("launch_recorder"), runner));
+    const fs::path data = test_root() / "drivers" / "VQR Inkjet Series" / "VQRINST.DAT";
+    std::string text = platform::read_file(data).value_or("");
+    const std::string entry = "\"K_SRUN\",\"";
+    const std::size_t value = text.find(entry) + entry.size();
+    ASSERT_GT(value, entry.size());
+    text.replace(value, text.find_first_of("\r\n", value) - value, runner.string() + "\"");
+    ASSERT_TRUE(platform::write_file(data, text));
+
+    ChildProcess view({(bin_dir() / "vqrview").string(), "/P", kPrinter});
+    const fs::path recorded = test_root() / "recorder.out";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(recorded); }, kWaitMs));
+    EXPECT_EQ(CloseStatusWindow(view), 0);
+    const std::vector<std::string> args = Lines(platform::read_file(recorded).value_or(""));
+    ASSERT_EQ(args.size(), 2u) << platform::read_file(recorded).value_or("");
+    EXPECT_EQ(args[0], "/FU");
+    EXPECT_EQ(fs::path(args[1]).parent_path(), platform::temp_dir());
+    EXPECT_TRUE(fs::exists(args[1]));
 }
 
 TEST_F(Launch, StartViewLeavesTheRunnerAloneWhenTheRunEntryExists) {

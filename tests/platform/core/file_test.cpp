@@ -1,10 +1,14 @@
 #include "platform/core/file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
+#include <string>
 
 #include "platform/core/root.h"
 
@@ -24,6 +28,54 @@ TEST(File, WriteReadDelete) {
     EXPECT_TRUE(delete_file(path));
     EXPECT_FALSE(delete_file(path));
     EXPECT_FALSE(write_file(temp_dir() / "missing" / "x", "y"));
+}
+
+TEST(File, WriteReplacesTheTargetOfALinkAndKeepsTheLink) {
+    namespace fs = std::filesystem;
+    const fs::path dir = temp_dir();
+    fs::create_directory(dir / "real");
+    const struct Case {
+        const char* link;
+        std::string target;  // as the link names it
+        const char* file;    // the file that must receive the bytes
+    } cases[] = {
+        {"relative", "real/a.ini", "real/a.ini"},
+        {"absolute", (dir / "real" / "b.ini").string(), "real/b.ini"},
+        {"chain", "relative", "real/a.ini"},
+        {"dangling", "real/new.ini", "real/new.ini"},
+    };
+    ASSERT_TRUE(write_file(dir / "real" / "a.ini", "old"));
+    ASSERT_TRUE(write_file(dir / "real" / "b.ini", "old"));
+    ::chmod((dir / "real" / "a.ini").c_str(), 0640);
+    for (const Case& c : cases) fs::create_symlink(c.target, dir / c.link);
+    for (const Case& c : cases) {
+        const std::string bytes = std::string("new through ") + c.link;
+        ASSERT_TRUE(write_file(dir / c.link, bytes)) << c.link;
+        EXPECT_TRUE(fs::is_symlink(dir / c.link)) << c.link;
+        EXPECT_EQ(fs::read_symlink(dir / c.link), c.target) << c.link;
+        EXPECT_EQ(read_file(dir / c.file), bytes) << c.link;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "real" / "a.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(File, WriteRemovesTemporaryFilesOnlyOfDeadWriters) {
+    namespace fs = std::filesystem;
+    const fs::path dir = temp_dir();
+    ASSERT_TRUE(write_file(dir / "stale", "x"));
+    fs::rename(dir / "stale", dir / ".wrDEAD.TMP");  // left by a writer killed before its rename
+    const auto live = create_temp_file(dir, ".wr");  // a writer still at work holds its lock
+    ASSERT_TRUE(live.has_value());
+    const int held = ::open(live->c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto other = create_temp_file(dir, "K_S");  // not a write's file at all
+    ASSERT_TRUE(write_file(dir / "data", "y"));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"data", live->filename().string(), other->filename().string()}));
+    ::close(held);
 }
 
 TEST(File, TempFilesArePrivateUniqueAndPrefixed) {

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "platform/core/root.h"
 #include "tests/support/test_env.h"
 
 namespace vqr::platform {
@@ -105,6 +110,18 @@ TEST(SharedMemory, DestroyedWithTheLastHandleOrView) {
     auto zero = fresh->map();
     ASSERT_TRUE(zero.has_value());
     EXPECT_TRUE(all_bytes(*zero, std::byte{0}));
+}
+
+TEST(SharedMemory, SegmentNamesCarryTheUserAndTheRoot) {
+    auto m = SharedMemory::create("per user", 64);
+    ASSERT_TRUE(m.has_value());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(root_tag()) != std::string::npos && name.ends_with("shm.per%20user")) names.push_back(name);
+    }
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], "vqr-" + std::to_string(::geteuid()) + "-" + root_tag() + "-shm.per%20user");
 }
 
 TEST(SharedMemory, TwoRootsNeverMeet) {

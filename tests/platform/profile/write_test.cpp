@@ -2,6 +2,7 @@
 // input, and concurrent writers that must not lose each other's updates.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,11 +47,15 @@ TEST(ProfileWrite, EditsOnlyTheLinesConcerned) {
         {"Latin-1 file stays Latin-1", "[S]\nk=\xE9\n", "S", "j", "\xC3\xBC", "[S]\nk=\xE9\nj=\xFC\n"},
         {"Latin-1 file becomes UTF-8 rather than lose text", "[S]\nk=\xE9\n", "S", "j", "\xE2\x82\xAC",
          "[S]\nk=\xC3\xA9\nj=\xE2\x82\xAC\n"},
-        {"Latin-1 bytes that would read as UTF-8 are written as UTF-8", "[S]\nk=\xE9\n", "S", "k",
-         "\xC3\x83\xC2\xA9", "[S]\nk=\xC3\x83\xC2\xA9\n"},
+        {"Latin-1 bytes that would read as UTF-8 are written as UTF-8", "[S]\nk=\xE9\n", "S", "k", "\xC3\x83\xC2\xA9",
+         "[S]\nk=\xC3\x83\xC2\xA9\n"},
         {"UTF-8 byte-order mark kept", "\xEF\xBB\xBF[S]\n", "S", "k", "\xC3\xA9", "\xEF\xBB\xBF[S]\nk=\xC3\xA9\n"},
-        {"UTF-16LE kept", "\xFF\xFE[\0S\0]\0\n\0"s, "S", "k", "\xC3\xA9",
-         "\xFF\xFE[\0S\0]\0\n\0k\0=\0\xE9\0\n\0"s},
+        {"UTF-16LE kept", "\xFF\xFE[\0S\0]\0\n\0"s, "S", "k", "\xC3\xA9", "\xFF\xFE[\0S\0]\0\n\0k\0=\0\xE9\0\n\0"s},
+        {"UTF-16LE lines not changed keep their lone surrogates",
+         "\xFF\xFE[\0S\0]\0\r\0\n\0a\0=\0\x00\xD8\r\0\n\0k\0=\0001\0"s, "S", "k", "2",
+         "\xFF\xFE[\0S\0]\0\r\0\n\0a\0=\0\x00\xD8\r\0\n\0k\0=\0002\0"s},
+        {"UTF-8 lines not changed keep their bad bytes", "\xEF\xBB\xBF[S]\na=\xFF\xC3\nk=1\n", "S", "k", "2",
+         "\xEF\xBB\xBF[S]\na=\xFF\xC3\nk=2\n"},
     };
     for (const Case& c : cases) {
         const auto path = ini_path();
@@ -61,6 +66,17 @@ TEST(ProfileWrite, EditsOnlyTheLinesConcerned) {
         EXPECT_TRUE(write_private_profile_string(c.section, c.key, c.value, path)) << c.what;
         EXPECT_EQ(read_file(path).value_or("<none>"), c.after) << c.what;
     }
+}
+
+TEST(ProfileWrite, ALinkedFileIsWrittenInPlaceOfItsTarget) {
+    const auto target = test::test_root() / "shared.ini";
+    const auto link = ini_path();
+    ASSERT_TRUE(write_file(target, "[S]\nk=1\n"));
+    std::filesystem::create_symlink(target.filename(), link);
+    ASSERT_TRUE(write_string(link, "S", "k", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(target), "[S]\nk=2\n");
+    EXPECT_EQ(read_string(link, "S", "k"), "2");
 }
 
 TEST(ProfileWrite, WrittenValuesReadBack) {

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,105 @@ TEST(Registry, KeyNamesAreLimitedTo255Units) {
     std::string astral;
     for (int i = 0; i < 128; ++i) astral += "😀";  // 256 UTF-16 units
     EXPECT_EQ(Key::create(Hive::CurrentUser, "Software\\" + astral, KEY_READ, key), ERROR_INVALID_PARAMETER);
+}
+
+std::string chain(std::size_t levels) {
+    std::string path = "Deep";
+    for (std::size_t i = 1; i < levels; ++i) path += "\\d";
+    return path;
+}
+
+// Hangs a chain of `levels` keys named "d" below the key `path` straight into the hive file, as
+// a tree deeper than the limit would have been left by an older version.
+void hang_chain_by_hand(std::string_view path, int levels) {
+    Key top = make(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(hive_file(Hive::CurrentUser).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* find = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT max(id) FROM keys", -1, &find, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(find), SQLITE_ROW);
+    std::int64_t parent = sqlite3_column_int64(find, 0);  // the key just made is the newest
+    sqlite3_finalize(find);
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "INSERT INTO keys(parent, name, folded) VALUES(?1, 'd', 'd')", -1, &insert, nullptr),
+        SQLITE_OK);
+    for (int i = 0; i < levels; ++i) {
+        sqlite3_bind_int64(insert, 1, parent);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+        parent = sqlite3_last_insert_rowid(db);
+    }
+    sqlite3_finalize(insert);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST(Registry, TreesEndAt512LevelsAndEveryTreeDeletes) {
+    make("Software");
+    const std::int64_t keys_before = count_rows(Hive::CurrentUser, "SELECT count(*) FROM keys");
+    Key key;
+    EXPECT_EQ(Key::create(Hive::CurrentUser, chain(513), KEY_ALL_ACCESS, key), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(key.is_open());
+    EXPECT_EQ(count_rows(Hive::CurrentUser, "SELECT count(*) FROM keys"), keys_before);
+    ASSERT_EQ(Key::create(Hive::CurrentUser, chain(510), KEY_ALL_ACCESS, key), ERROR_SUCCESS);
+    Key deeper;
+    EXPECT_EQ(key.create_subkey("d\\d", KEY_ALL_ACCESS, deeper), ERROR_SUCCESS);
+    EXPECT_EQ(key.create_subkey("d\\d\\d", KEY_ALL_ACCESS, deeper), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(deeper.create_subkey("d", KEY_ALL_ACCESS, deeper), ERROR_INVALID_HANDLE);
+
+    // Trees deeper than SQLite's trigger recursion limit (1000) go too, whole or emptied.
+    hang_chain_by_hand("Software\\Legacy\\One", 1100);
+    hang_chain_by_hand("Software\\Legacy\\Two", 1100);
+    const Key legacy = make("Software\\Legacy");
+    const Key two = make("Software\\Legacy\\Two");
+    EXPECT_EQ(two.delete_tree(""), ERROR_SUCCESS);
+    EXPECT_TRUE(subkeys(two).empty());
+    EXPECT_EQ(legacy.delete_tree("One"), ERROR_SUCCESS);
+    EXPECT_EQ(subkeys(legacy), std::vector<std::string>{"Two"});
+    Key root;
+    ASSERT_EQ(Key::open(Hive::CurrentUser, "", KEY_ALL_ACCESS, root), ERROR_SUCCESS);
+    EXPECT_EQ(root.delete_tree("Deep"), ERROR_SUCCESS);
+    EXPECT_EQ(root.delete_tree("Software"), ERROR_SUCCESS);
+    EXPECT_EQ(count_rows(Hive::CurrentUser, "SELECT count(*) FROM keys"), 1);
+}
+
+TEST(Registry, ATransactionCommitsWholeOrNotAtAll) {
+    const Key tx = make("Software\\Tx");
+    const auto write_three = [&] {
+        for (const char* name : {"a", "b", "c"}) {
+            if (const long rc = tx.set_value(name, REG_DWORD, dword_bytes(1)); rc != ERROR_SUCCESS) return rc;
+        }
+        return static_cast<long>(ERROR_SUCCESS);
+    };
+    EXPECT_EQ(transact(Hive::CurrentUser, [&] { return write_three() == ERROR_SUCCESS ? ERROR_CANTWRITE : 1L; }),
+              ERROR_CANTWRITE);
+    EXPECT_TRUE(values(tx).empty());
+    EXPECT_THROW(transact(Hive::CurrentUser,
+                          [&]() -> long {
+                              write_three();
+                              throw std::runtime_error("stop");
+                          }),
+                 std::runtime_error);
+    EXPECT_TRUE(values(tx).empty());
+
+    // Another thread reads once half is written, and sees it only as a whole.
+    std::promise<void> half;
+    std::future<std::vector<std::string>> seen;
+    EXPECT_EQ(transact(Hive::CurrentUser,
+                       [&] {
+                           EXPECT_EQ(tx.set_value("first", REG_DWORD, dword_bytes(1)), ERROR_SUCCESS);
+                           seen = std::async(std::launch::async, [&] {
+                               half.get_future().wait();
+                               return values(tx);
+                           });
+                           half.set_value();
+                           return write_three();
+                       }),
+              ERROR_SUCCESS);
+    EXPECT_EQ(seen.get(), (std::vector<std::string>{"a", "b", "c", "first"}));
 }
 
 TEST(Registry, DeleteTreeRemovesEverythingBelow) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "platform/core/clock.h"
@@ -192,6 +193,28 @@ TEST(UiDialog, ControlOperationsChangeWhatAutomationReads) {
     EXPECT_EQ(ui::get_window_rect(ui::get_dlg_item(h, ui::IDOK)), (ui::Rect{10, 20, 70, 40}));
     EXPECT_TRUE(ui::destroy_window(h));
     EXPECT_EQ(ui::get_dlg_item(h, ui::IDOK), 0u) << "controls go with their dialog";
+}
+
+TEST(UiDialog, DialogUnitsBecomePixelsWithoutOverflow) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct {
+        int dlu, x, y;
+    } cases[] = {
+        {0, 0, 0},
+        {8, 12, 13},
+        {-8, -12, -13},
+        {240, 360, 390},
+        {kMax / 2, 1610612734, 1744830462},
+        {kMax, kMax, kMax},
+        {kMin / 2, -1610612736, -1744830464},
+        {kMin, kMin, kMin},
+        {1321528399, 1982292598, kMax},  // fits across, not down
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::dlu_to_px_x(c.dlu), c.x) << c.dlu;
+        EXPECT_EQ(ui::dlu_to_px_y(c.dlu), c.y) << c.dlu;
+    }
 }
 
 TEST(UiDialog, AnUnknownControlClassRefusesTheDialog) {

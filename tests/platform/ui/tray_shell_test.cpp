@@ -142,6 +142,20 @@ protected:
     std::string script_, saved_path_;
 };
 
+// Makes `dir` the working folder for the life of the object.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(saved_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path saved_;
+};
+
 TEST_F(OpenerOnPath, DocumentsAndAddressesGoToTheOpenerAndProgramsStartThemselves) {
     const std::filesystem::path program = test_root() / "tool.sh";
     write_script(program);
@@ -150,18 +164,22 @@ TEST_F(OpenerOnPath, DocumentsAndAddressesGoToTheOpenerAndProgramsStartThemselve
     ASSERT_TRUE(platform::write_file(help / "index.html", "<html></html>"));
 
     EXPECT_TRUE(ui::shell_open("https://shop.invalid/ink?model=T100", "/ignored"));
-    EXPECT_TRUE(ui::shell_open("-rf", ""));
     EXPECT_TRUE(ui::shell_open(program.string(), "/P \"VQR Test 1\" /X"));
+    {
+        // Nothing runs from the working folder, even a program lying there.
+        const WorkingFolder here(test_root());
+        for (const char* relative : {"tool.sh", "./tool.sh", "-rf", "C:tool.sh", "help dir/index.html"})
+            EXPECT_FALSE(ui::shell_open(relative, "")) << relative;
+    }
     EXPECT_TRUE(ui::open_html_help(help, 15));
     EXPECT_FALSE(ui::open_html_help(test_root() / "missing.html", std::nullopt));
     EXPECT_FALSE(ui::shell_open("", ""));
 
-    const auto got = runs(4);
-    ASSERT_EQ(got.size(), 4u);
+    const auto got = runs(3);
+    ASSERT_EQ(got.size(), 3u);
     // Started one after the other, they may finish in any order.
     const std::vector<std::vector<std::string>> wanted = {
         {"https://shop.invalid/ink?model=T100"},
-        {"./-rf"},
         {"/P", "VQR Test 1", "/X"},
         {"file://" + (help / "index.html").lexically_normal().string() + "#topic15"},
     };

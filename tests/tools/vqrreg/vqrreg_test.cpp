@@ -1,6 +1,14 @@
 // vqrreg run as a real program against real hives.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <tuple>
@@ -251,6 +259,123 @@ TEST_F(Vqrreg, BadInputFailsClearlyAndChangesNothing) {
     }
     EXPECT_EQ(dump_hive(Hive::CurrentUser), before);
     EXPECT_EQ(read_file(file("exists.reg")), "x");
+}
+
+// An import file of `count` keys below HKCU\Software\Big, each with a 100-byte value.
+std::string big_import(int count) {
+    std::string text = "vqrreg export version 1\n\n";
+    std::string hex;
+    for (int b = 0; b < 100; ++b) hex += b == 0 ? "a5" : ",a5";
+    for (int i = 0; i < count; ++i) {
+        char key[64];
+        std::snprintf(key, sizeof key, "[HKCU\\Software\\Big\\K%05d]\n", i);
+        text += key;
+        text += "\"v\"=hex:" + hex + "\n";
+    }
+    return text;
+}
+
+std::int64_t big_keys() {
+    Key big;
+    if (Key::open(Hive::CurrentUser, "Software\\Big", KEY_READ, big) != ERROR_SUCCESS) return 0;
+    std::int64_t n = 0;
+    std::string name;
+    while (big.enum_subkey(static_cast<std::uint32_t>(n), &name) == ERROR_SUCCESS) ++n;
+    return n;
+}
+
+TEST_F(Vqrreg, AnImportThatFailsPartwayChangesNothing) {
+    fill_sample(Hive::CurrentUser);
+    std::string deep = "[HKCU\\Software\\Deep";
+    for (int i = 0; i < 600; ++i) deep += "\\d";
+    ASSERT_TRUE(write_file(file("deep.reg"), big_import(300) + deep + "]\n" + "[HKLM\\Software\\After]\n"));
+    const std::vector<Row> before = dump_hive(Hive::CurrentUser);
+    const auto r = vqrreg({"import", file("deep.reg").string()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
+    EXPECT_EQ(dump_hive(Hive::CurrentUser), before);
+    Key after;
+    EXPECT_EQ(Key::open(Hive::LocalMachine, "Software\\After", KEY_READ, after), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Vqrreg, AnImportKilledPartwayLeavesNoKey) {
+    constexpr int kKeys = 20000;
+    ASSERT_TRUE(write_file(file("big.reg"), big_import(kKeys)));
+    make(Hive::CurrentUser, "Software");  // the hive and its write-ahead log exist from here on
+    const fs::path wal = hive_file(Hive::CurrentUser).string() + "-wal";
+    // Kill the import once the hive's log holds a megabyte: an import that commits key by key
+    // has committed dozens of keys by then, and one transaction has written only part of itself.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, wal.c_str(), IN_MODIFY), 0);
+    test::ChildProcess import(test::bin_dir() / "vqrreg", {"import", file("big.reg").string()});
+    for (std::error_code ec; fs::file_size(wal, ec) < (1u << 20);) {
+        pollfd ready{watch, POLLIN, 0};
+        ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "the import stopped writing to the hive";
+        char events[4096];
+        ASSERT_GT(::read(watch, events, sizeof events), 0);
+    }
+    import.kill(SIGKILL);
+    const auto r = import.finish();
+    ::close(watch);
+    EXPECT_EQ(r.signal, SIGKILL) << "the import ended before it was killed: " << r.err;
+    const std::int64_t left = big_keys();
+    EXPECT_TRUE(left == 0 || left == kKeys) << left << " of " << kKeys << " keys were left";
+    // The hive takes writes again at once.
+    EXPECT_EQ(make(Hive::CurrentUser, "Software\\Big\\Later").set_value("v", REG_DWORD, dword_bytes(1)), ERROR_SUCCESS);
+}
+
+// What a program does to its files, as strace records it (one call a line, descriptors with paths).
+std::vector<std::string> traced_calls(const std::vector<std::string>& args, const fs::path& log) {
+    const char* calls = "trace=open,openat,fsync,rename,renameat,renameat2";
+    // LeakSanitizer cannot run under a tracer: a sanitized build checks for leaks in other tests.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string no_leak_check = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    std::vector<std::string> strace = {"-f", "-y", "-o", log.string(), "-e", calls, "-E", no_leak_check};
+    strace.insert(strace.end(), args.begin(), args.end());
+    const auto r = test::run_program("/usr/bin/strace", strace);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> lines;
+    const std::string text = read_file(log).value_or("");
+    for (std::size_t at = 0, nl; at < text.size(); at = nl + 1) {
+        nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        lines.push_back(text.substr(at, nl - at));
+    }
+    return lines;
+}
+
+TEST_F(Vqrreg, ExportWritesThroughOneDescriptorAndSyncsFileAndFolder) {
+    if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+    fill_sample(Hive::CurrentUser);
+    const fs::path out = file("out.reg");
+    const auto calls = traced_calls({(test::bin_dir() / "vqrreg").string(), "export", "HKCU\\Software", out.string()},
+                                    file("strace.log"));
+    std::size_t opens = 0, renamed = 0, synced_file = 0, synced_folder = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::string& c = calls[i];
+        if (c.find("open") != std::string::npos && c.find("/.wr") != std::string::npos) ++opens;
+        if (c.find("rename") != std::string::npos && c.find(out.string() + "\"") != std::string::npos) renamed = i;
+        if (c.find("fsync(") != std::string::npos && c.find("/.wr") != std::string::npos && !renamed) synced_file = i;
+        if (c.find("fsync(") != std::string::npos && c.find("<" + root().string() + ">") != std::string::npos)
+            synced_folder = i;
+    }
+    EXPECT_EQ(opens, 1u) << "the temporary file is opened once, when it is made";
+    EXPECT_GT(renamed, 0u);
+    EXPECT_GT(synced_file, 0u);
+    EXPECT_LT(synced_file, renamed);
+    EXPECT_GT(synced_folder, renamed) << "the folder is synced after the rename";
+    EXPECT_TRUE(read_file(out).has_value());
+}
+
+TEST_F(Vqrreg, RefusesARootOthersCanWriteAndSaysWhy) {
+    const fs::path shared = root() / "shared";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 0777);
+    const auto r = vqrreg({"--root", shared.string(), "add", "HKCU\\Software\\Planted"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("can be written by other users"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(shared / "registry"));
 }
 
 TEST_F(Vqrreg, HelpDescribesEveryCommand) {
