@@ -131,8 +131,11 @@ void CTwApiBase::Destroy() {
     if (m_iRefCount != 0) return;
     {
         std::lock_guard listLock(m_CsTWGetAvailableChannel);
-        m_aChannelList.clear();
-        m_iChannelCount = -1;
+        m_mapChannelLists.clear();
+    }
+    {
+        std::lock_guard idLock(m_CsTWGetDeviceID);
+        m_mapDeviceIDs.clear();
     }
     if (m_hTwApi >= 0) {
         TraceWrite(scope, "Before:TWRelease()\n");
@@ -166,17 +169,16 @@ int CTwApiBase::TWGetAvailableChannel(int iNameKind, const char16_t* pszName) {
         TraceWrite(scope, "leave : CTwApiBase::TWGetAvailableChannel : 2\n");
         return -1;
     }
-    if (m_iChannelCount > 0 && !m_aChannelList.empty()) {
+    const PrinterKey key{iNameKind, pszName};
+    if (const auto cached = m_mapChannelLists.find(key); cached != m_mapChannelLists.end()) {
         TraceWrite(scope, "leave : CTwApiBase::TWGetAvailableChannel : 3\n");
-        return m_iChannelCount;
+        return static_cast<int>(cached->second.size());
     }
     std::string strName;
     if (!NarrowName(scope, pszName, strName)) {
         TraceWrite(scope, "leave : CTwApiBase::TWGetAvailableChannel : 4\n");
         return -1;
     }
-    m_aChannelList.clear();
-    m_iChannelCount = -1;
     int iSize = 0;
     TraceWrite(scope, "Before:TWGetAvailableChannel(1st)\n");
     int iResult = GuardedCall("CTwApiBase::TWGetAvailableChannel", "TWGetAvailableChannel(1st)", [&] {
@@ -196,24 +198,23 @@ int CTwApiBase::TWGetAvailableChannel(int iNameKind, const char16_t* pszName) {
         if (iResult >= 1) {
             // A count beyond the entries the buffer holds would send readers past its end.
             const std::size_t nEntries = std::min(static_cast<std::size_t>(iResult), aBuffer.size() / sizeof(TWCHANNEL));
-            m_aChannelList.resize(nEntries);
-            if (nEntries > 0) std::memcpy(m_aChannelList.data(), aBuffer.data(), nEntries * sizeof(TWCHANNEL));
-            m_iChannelCount = static_cast<int>(nEntries);
-            iResult = m_iChannelCount > 0 ? m_iChannelCount : -1;
-        }
-        if (m_iChannelCount < 1) {
-            m_aChannelList.clear();
-            m_iChannelCount = -1;
+            if (nEntries > 0) {
+                std::vector<TWCHANNEL>& aList = m_mapChannelLists[key];
+                aList.resize(nEntries);
+                std::memcpy(aList.data(), aBuffer.data(), nEntries * sizeof(TWCHANNEL));
+            }
+            iResult = nEntries > 0 ? static_cast<int>(nEntries) : -1;
         }
     }
     TraceWrite(scope, "leave : CTwApiBase::TWGetAvailableChannel : 5\n");
     return iResult;
 }
 
-void CTwApiBase::GetCachedChannels(const TWCHANNEL*& pList, int& iCount) {
+void CTwApiBase::GetCachedChannels(int iNameKind, const char16_t* pszName, const TWCHANNEL*& pList, int& iCount) {
     std::lock_guard lock(m_CsTWGetAvailableChannel);
-    pList = m_aChannelList.empty() ? nullptr : m_aChannelList.data();
-    iCount = m_iChannelCount;
+    const auto cached = m_mapChannelLists.find(PrinterKey{iNameKind, pszName});
+    pList = cached == m_mapChannelLists.end() ? nullptr : cached->second.data();
+    iCount = cached == m_mapChannelLists.end() ? -1 : static_cast<int>(cached->second.size());
 }
 
 std::string CTwApiBase::TWGetDeviceID(int iNameKind, const char16_t* pszName) {
@@ -228,15 +229,17 @@ std::string CTwApiBase::TWGetDeviceID(int iNameKind, const char16_t* pszName) {
         TraceWrite(scope, "leave : CTwApiBase::TWGetDeviceID : 2\n");
         return {};
     }
-    if (!m_strDeviceID.empty()) {
+    const PrinterKey key{iNameKind, pszName};
+    if (const auto cached = m_mapDeviceIDs.find(key); cached != m_mapDeviceIDs.end()) {
         TraceWrite(scope, "leave : CTwApiBase::TWGetDeviceID : 3\n");
-        return m_strDeviceID;
+        return cached->second;
     }
     std::string strName;
     if (!NarrowName(scope, pszName, strName)) {
         TraceWrite(scope, "leave : CTwApiBase::TWGetDeviceID : 4\n");
         return {};
     }
+    std::string strDeviceID;
     int iSize = 0;
     m_iDeviceIDResult = GuardedCall("CTwApiBase::TWGetDeviceID", "TWGetDeviceID(1st)", [&] {
         return m_Entry.pTWGetDeviceID(iNameKind, strName.c_str(), nullptr, &iSize);
@@ -252,12 +255,14 @@ std::string CTwApiBase::TWGetDeviceID(int iNameKind, const char16_t* pszName) {
         });
         if (m_iDeviceIDResult >= 0) {
             // The text ends at its terminator or at the buffer's end, whatever size was reported.
-            m_strDeviceID.assign(aBuffer.data(), strnlen(aBuffer.data(), aBuffer.size()));
-            TraceWrite(scope, "DeviceID : %s\n", m_strDeviceID.c_str());
+            strDeviceID.assign(aBuffer.data(), strnlen(aBuffer.data(), aBuffer.size()));
+            TraceWrite(scope, "DeviceID : %s\n", strDeviceID.c_str());
+            // An empty ID is asked for again, as before any answer.
+            if (!strDeviceID.empty()) m_mapDeviceIDs[key] = strDeviceID;
         }
     }
     TraceWrite(scope, "leave : CTwApiBase::TWGetDeviceID : 5\n");
-    return m_strDeviceID;
+    return strDeviceID;
 }
 
 int CTwApiBase::TWOpenChannel(int iNameKind, const char16_t* pszName, std::uint32_t dwChannel) {
@@ -312,7 +317,7 @@ void CTwApi::Release() {
 int CTwApi::TWGetAvailableChannel(int iNameKind, const char16_t* pszName) {
     if (m_pTwApiBase == nullptr || pszName == nullptr) return TW_ERR_NO_LIBRARY;
     const int iCount = m_pTwApiBase->TWGetAvailableChannel(iNameKind, pszName);
-    m_pTwApiBase->GetCachedChannels(m_pChannelList, m_iChannelCount);
+    m_pTwApiBase->GetCachedChannels(iNameKind, pszName, m_pChannelList, m_iChannelCount);
     return iCount;
 }
 

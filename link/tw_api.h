@@ -2,10 +2,12 @@
 // The link library binding: one process-wide CTwApiBase loads, initialises, releases and unloads
 // the link library; CTwApi accessors count as references on it (the library is loaded with the
 // first and released with the last). The base serialises and caches the two printer-wide
-// queries; every call into the library is guarded, so an exception in it becomes -99.
+// queries, each per printer (a process may serve several); every call into the library is
+// guarded, so an exception in it becomes -99.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -56,8 +58,7 @@ public:
     // Releases and unloads the library when no reference is left.
     void Destroy();
 
-    // The printer's channel count (-1 none); the list stays cached in the base for every printer
-    // until Destroy.
+    // The printer's channel count (-1 none); its list stays cached in the base until Destroy.
     int TWGetAvailableChannel(int iNameKind, const char16_t* pszName);
     // The printer's device ID (empty on failure); cached like the channel list.
     std::string TWGetDeviceID(int iNameKind, const char16_t* pszName);
@@ -76,12 +77,14 @@ private:
 
     void LoadModule();
     bool ResolveEntryPoints();
-    // The cached list as the accessor borrows it.
-    void GetCachedChannels(const TWCHANNEL*& pList, int& iCount);
+    // The printer's cached list as the accessor borrows it.
+    void GetCachedChannels(int iNameKind, const char16_t* pszName, const TWCHANNEL*& pList, int& iCount);
 
-    int m_iChannelCount = -1;
-    std::vector<TWCHANNEL> m_aChannelList;
-    std::string m_strDeviceID;
+    // A printer as the link library names it.
+    using PrinterKey = std::pair<int, std::u16string>;
+    // Only found lists are kept, so an entry is never empty and a borrowed list stays put.
+    std::map<PrinterKey, std::vector<TWCHANNEL>> m_mapChannelLists;
+    std::map<PrinterKey, std::string> m_mapDeviceIDs;
     int m_iDeviceIDResult = 0;
     std::atomic<int> m_iRefCount{0};
     std::atomic<int> m_bEnable{0};

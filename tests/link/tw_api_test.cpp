@@ -55,7 +55,9 @@ TEST_F(TwApiTest, AnExtraReferenceKeepsTheLibraryAcrossAccessorsUntilReleased) {
     EXPECT_EQ(TraceCount("After:TWInitialize(), m_hTwApi : 0, m_bEnable : 1\n"), 1);
 }
 
-TEST_F(TwApiTest, TheCachedListsHoldForEveryPrinterUntilTheBindingIsDestroyed) {
+// Each printer has its own cached channel list and device ID; both hold, whatever the printer
+// reports meanwhile, until the binding is destroyed.
+TEST_F(TwApiTest, TheCachedAnswersBelongToTheirPrinterUntilTheBindingIsDestroyed) {
     SetPrinter("A", [](PrinterState& s) { s.model = "Model A"; });
     SetPrinter("B", [](PrinterState& s) {
         s.model = "Model B";
@@ -65,19 +67,25 @@ TEST_F(TwApiTest, TheCachedListsHoldForEveryPrinterUntilTheBindingIsDestroyed) {
         CTwApi api(&m_base);
         EXPECT_EQ(api.TWGetAvailableChannel(TW_NAME_PRINTER, u"A"), 4);
         EXPECT_EQ(api.TWGetDeviceID(TW_NAME_PRINTER, u"A"), "MFG:VQR;CMD:VQRL,ST2;MDL:Model A;");
-        // Printer B has five channels and its own model, yet the binding answers A's.
-        EXPECT_EQ(api.TWGetAvailableChannel(TW_NAME_PRINTER, u"B"), 4);
+        EXPECT_EQ(api.TWGetAvailableChannel(TW_NAME_PRINTER, u"B"), 5);
         ASSERT_NE(api.GetChannelList(), nullptr);
+        EXPECT_EQ(api.GetChannelList()[0].dwChannel, 0x00000004u);
+        EXPECT_EQ(api.GetChannelList()[0].wMode, 0x8007);
+        EXPECT_EQ(api.TWGetDeviceID(TW_NAME_PRINTER, u"B"), "MFG:VQR;CMD:VQRL,ST2;MDL:Model B;");
+        EXPECT_EQ(api.GetDeviceID(), "MFG:VQR;CMD:VQRL,ST2;MDL:Model B;");
+
+        // A's answers stay cached while the binding lives.
+        SetPrinter("A", [](PrinterState& s) {
+            s.model = "Model A2";
+            s.network = true;
+        });
+        EXPECT_EQ(api.TWGetAvailableChannel(TW_NAME_PRINTER, u"A"), 4);
         EXPECT_EQ(api.GetChannelList()[0].dwChannel, 0x10000005u);
-        EXPECT_EQ(api.TWGetDeviceID(TW_NAME_PRINTER, u"B"), "MFG:VQR;CMD:VQRL,ST2;MDL:Model A;");
-        EXPECT_EQ(api.GetDeviceID(), "MFG:VQR;CMD:VQRL,ST2;MDL:Model A;");
+        EXPECT_EQ(api.TWGetDeviceID(TW_NAME_PRINTER, u"A"), "MFG:VQR;CMD:VQRL,ST2;MDL:Model A;");
     }
     CTwApi api(&m_base);
-    EXPECT_EQ(api.TWGetAvailableChannel(TW_NAME_PRINTER, u"B"), 5);
-    EXPECT_EQ(api.GetChannelList()[0].dwChannel, 0x00000004u);
-    EXPECT_EQ(api.GetChannelList()[0].wMode, 0x8007);
-    // The device ID is not cleared by Destroy.
-    EXPECT_EQ(api.TWGetDeviceID(TW_NAME_PRINTER, u"B"), "MFG:VQR;CMD:VQRL,ST2;MDL:Model A;");
+    EXPECT_EQ(api.TWGetAvailableChannel(TW_NAME_PRINTER, u"A"), 5);
+    EXPECT_EQ(api.TWGetDeviceID(TW_NAME_PRINTER, u"A"), "MFG:VQR;CMD:VQRL,ST2;MDL:Model A2;");
 }
 
 TEST_F(TwApiTest, MissingAndUnconvertibleNamesFailWithoutCallingTheLibrary) {

@@ -204,12 +204,22 @@ TEST_F(Session, CommunicationErrorReplyIsNotStored) {
         s.status = 0x00;
         s.error = 0xFF;
     });
-    const StatusAnswer a = GetStatus(1);
-    EXPECT_EQ(a.result, 1);
-    EXPECT_EQ(a.real, 0);
-    EXPECT_EQ(a.simple, 14);
-    EXPECT_EQ(Target().readRaw("Status"), stored);
-    EXPECT_EQ(Target().readDwordOrMinusOne("ComStatus"), 4u);
+    // The substitute: reported communication error, or off line once the spooler says so.
+    const struct {
+        bool offline;
+        int simple;
+        std::uint32_t comStatus;
+    } cases[] = {{false, 14, 4}, {true, 12, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offline ? "offline" : "online");
+        ASSERT_EQ(platform::spool::spooler()->set_printer_offline(kPrinter1, c.offline), 0);
+        const StatusAnswer a = GetStatus(1);
+        EXPECT_EQ(a.result, 1);
+        EXPECT_EQ(a.real, 0);
+        EXPECT_EQ(a.simple, c.simple);
+        EXPECT_EQ(Target().readRaw("Status"), stored);
+        EXPECT_EQ(Target().readDwordOrMinusOne("ComStatus"), c.comStatus);
+    }
 }
 
 // Without a channel every substitute classifies by the no-channel row (simple 11); what differs
@@ -253,6 +263,22 @@ TEST_P(SessionModel, ComparesTheReportedModel) {
     SetPrinter([](sim::printer::PrinterState& s) { s.device_id = GetParam().deviceId; });
     Open();
     EXPECT_EQ(checkModel_(), GetParam().result);
+}
+
+TEST_F(Session, EachPrinterIsCheckedAgainstItsOwnDeviceId) {
+    SetPrinter([](sim::printer::PrinterState& s) { s.device_id = "MFG:VQR;MDL:VQR-IJ200;"; }, kPrinter2);
+    // The first session keeps its link reference while the second starts, as a process serving
+    // two printers does.
+    std::uint32_t channel = 0;
+    ASSERT_EQ(Start(kPrinter1), 0);
+    ASSERT_EQ(getChannel_(&channel), 0);
+    ASSERT_EQ(checkModel_(), 1);
+    ASSERT_EQ(Start(kPrinter2), 0);
+    ASSERT_EQ(getChannel_(&channel), 0);
+    EXPECT_EQ(checkModel_(), 2) << "the second printer reports its own model";
+    ASSERT_EQ(Start(kPrinter1), 0);
+    ASSERT_EQ(getChannel_(&channel), 0);
+    EXPECT_EQ(checkModel_(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceIds, SessionModel,

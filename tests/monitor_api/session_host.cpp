@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 #include "foundation/config/target_keys.h"
 #include "platform/core/file.h"
@@ -48,8 +49,9 @@ void SessionHost::SetPrinter(const std::function<void(sim::printer::PrinterState
 }
 
 int SessionHost::Start(const char* printer, const void* jobBlock) {
+    const char* port = std::string_view(printer) == kPrinter2 ? kPort2 : kPort1;
     const std::u16string p = platform::utf8_to_utf16(printer), d = platform::utf8_to_utf16(kDriver),
-                         o = platform::utf8_to_utf16(kPort1), m = platform::utf8_to_utf16(kModel);
+                         o = platform::utf8_to_utf16(port), m = platform::utf8_to_utf16(kModel);
     return start_(0x1234, p.c_str(), d.c_str(), o.c_str(), m.c_str(), nullptr, nullptr, jobBlock);
 }
 

@@ -17,6 +17,8 @@ namespace vqr::test {
 
 inline constexpr const char* kPrinter1 = "VQR Inkjet 1";
 inline constexpr const char* kPort1 = "USB001";
+inline constexpr const char* kPrinter2 = "VQR Inkjet 2";
+inline constexpr const char* kPort2 = "IP_192.168.0.20";
 inline constexpr const char* kModel = "VQR-IJ100";
 
 struct StatusAnswer {
@@ -32,6 +34,7 @@ protected:
     static void SetPrinter(const std::function<void(sim::printer::PrinterState&)>& change,
                            const char* name = kPrinter1);
 
+    // On the printer's own port (kPrinter1 or kPrinter2).
     int Start(const char* printer = kPrinter1, const void* jobBlock = nullptr);
     StatusAnswer GetStatus(int enableGetStatusErr = 1);
     // Start, PrGetChannel: the channel found.
