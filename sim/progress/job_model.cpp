@@ -54,7 +54,7 @@ std::string encode(const Job& j) {
     std::ostringstream o;
     o << j.winJobId << '\t' << j.printer << '\t' << j.spoolPrinter << '\t' << j.document << '\t' << j.dataType << '\t'
       << j.pages << '\t' << j.pageMs << '\t' << j.lastMs << '\t' << j.doneMs << '\t' << j.raised << '\t' << (j.paused ? 1 : 0) + (j.deleted ? 2 : 0)
-      << '\t' << j.deleteReason << '\t';
+      << '\t' << j.deleteReason << '\t' << j.commands << '\t';
     for (const auto& w : j.waits) o << w.bits << '@' << w.page << '@' << w.state << ';';
     o << '\n';
     return o.str();
@@ -62,7 +62,7 @@ std::string encode(const Job& j) {
 
 std::optional<Job> decode(std::string_view line) {
     const auto f = split(line, '\t');
-    if (f.size() != 13) return std::nullopt;
+    if (f.size() != 14) return std::nullopt;
     Job j;
     int flags = 0;
     j.printer = f[1];
@@ -71,11 +71,12 @@ std::optional<Job> decode(std::string_view line) {
     j.dataType = f[4];
     if (!parse_number(f[0], j.winJobId) || !parse_number(f[5], j.pages) || !parse_number(f[6], j.pageMs) ||
         !parse_number(f[7], j.lastMs) || !parse_number(f[8], j.doneMs) || !parse_number(f[9], j.raised) ||
-        !parse_number(f[10], flags) || !parse_number(f[11], j.deleteReason))
+        !parse_number(f[10], flags) || !parse_number(f[11], j.deleteReason) ||
+        !parse_number(f[12], j.commands))
         return std::nullopt;
     j.paused = (flags & 1) != 0;
     j.deleted = (flags & 2) != 0;
-    for (auto rule : split(f[12], ';')) {
+    for (auto rule : split(f[13], ';')) {
         if (rule.empty()) continue;
         const auto p = split(rule, '@');
         WaitRule w;

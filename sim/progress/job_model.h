@@ -35,6 +35,7 @@ struct Job {
     bool paused = false;
     bool deleted = false;
     std::uint32_t deleteReason = 0;  // written ahead of the delete command
+    std::uint32_t commands = 0;      // job commands received, taken or not
 
     std::uint32_t interface_id() const { return winJobId + 1000; }
     std::uint64_t total_ms() const { return std::uint64_t{pages} * pageMs; }

@@ -68,6 +68,7 @@ std::optional<std::string> job_info(const Job& j, std::uint32_t type) {
 bool apply(Job& j, std::uint32_t type, std::uint32_t value) {
     switch (type) {
     case KLM_JOBINFO_COMMAND:
+        ++j.commands;
         if (value == KLM_COMMAND_PAUSE) j.paused = true;
         else if (value == KLM_COMMAND_RESUME) j.paused = false;
         else if (value == KLM_COMMAND_DELETE) j.deleted = true;

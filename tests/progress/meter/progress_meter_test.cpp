@@ -186,6 +186,7 @@ const WaitCase kWaitCases[] = {
     {"ChipCheckBeforeTray", "0x4001@1", {{0x1, 0x1, 0x4000}, {0x4000, 0x4000, 0}}, false},
     {"Bit20AloneStays", "0x24@1", {{0x20, 0x20, 0x24}, {0x4, 0x4, 0x20}}, true},
     {"Bit20WithAnotherBit", "0x24@1", {{0x20, 0x24, 0}}, false},
+    {"Bit20000AloneStays", "0x20004@1", {{0x20000, 0x20000, 0x20004}, {0x4, 0x4, 0x20000}}, true},
 };
 
 class ProgressMeterWaitTest : public ProgressMeterTest, public ::testing::WithParamInterface<WaitCase> {};
@@ -230,10 +231,11 @@ TEST_F(ProgressMeterTest, AcknowledgingEveryBitNeverOffersAWait) {
     for (const auto& n : rest) EXPECT_EQ(n.message, WM_PROGRESSIF_STATUS);
 }
 
-// Pause and resume reach the job; a request during a wait (status bit 0x08) and a cancel for
-// another job are dropped; a cancel for the tracked job deletes it.
+// Pause and resume reach the job; a request during a wait (status bit 0x08), a pause of a paused
+// job, a resume of a running one and a cancel for another job are dropped; a cancel for the
+// tracked job deletes it.
 TEST_F(ProgressMeterTest, JobCommandsReachTheTrackedJobOnly) {
-    const std::uint32_t job = spool_job(kPrinter, {"--pages", "6", "--page-ms", "1000", "--wait", "0x4@1"});
+    const std::uint32_t job = spool_job(kPrinter, {"--pages", "10", "--page-ms", "1000", "--wait", "0x4@1"});
     test::NoticeWindow window;
     CProgressMeter meter;
     start(meter, window, kWindowMask);
@@ -245,10 +247,18 @@ TEST_F(ProgressMeterTest, JobCommandsReachTheTrackedJobOnly) {
     meter.ClearWaitReason(KLM_WAIT_DUPLEX_2);
     ASSERT_TRUE(eventually([&] { return meter.GetJobStatus(nullptr) == 1; }));
 
+    EXPECT_EQ(sim_job(job)->commands, 0u);
+
     meter.PauseJob(job);
     ASSERT_TRUE(eventually([&] { return sim_job(job)->paused; }));
+    meter.PauseJob(job);
+    std::this_thread::sleep_for(milliseconds(2300));
+    EXPECT_EQ(sim_job(job)->commands, 1u) << "a paused job is not paused again";
     meter.ResumeJob(job);
     ASSERT_TRUE(eventually([&] { return !sim_job(job)->paused; }));
+    meter.ResumeJob(job);
+    std::this_thread::sleep_for(milliseconds(2300));
+    EXPECT_EQ(sim_job(job)->commands, 2u) << "a running job is not resumed";
     meter.CancelJob(job + 77, 0x10000);
     std::this_thread::sleep_for(milliseconds(2300));
     ASSERT_TRUE(sim_job(job).has_value());
@@ -353,6 +363,25 @@ TEST_F(ProgressMeterTest, JobsUnknownToTheSpoolerAreDroppedUnlessKept) {
         meter.Destroy();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     }
+}
+
+// Each meter stops only its own worker: a host that ends one meter (a window closed, a
+// print-to-file wait over) leaves the others following their jobs. Had all meters of a process
+// shared one stop flag, the first meter would stop here with its job unfollowed.
+TEST_F(ProgressMeterTest, EndingOneMeterLeavesAnotherFollowing) {
+    const std::uint32_t job = spool_job(kPrinter, {"--pages", "3", "--page-ms", "300", "--wait", kFirstPageHold});
+    test::NoticeWindow window, otherWindow;
+    CProgressMeter meter;
+    start(meter, window, kWindowMask);
+    ASSERT_EQ(meter.AddPMJob(job, 1), 1);
+    {
+        CProgressMeter other;
+        start(other, otherWindow, kWindowMask);
+        ASSERT_EQ(other.AddPMJob(job, 1), 1);
+        EXPECT_EQ(other.Destroy(), 1);
+    }
+    EXPECT_TRUE(eventually([&] { return meter.GetJobCount() == 0; }));
+    EXPECT_FALSE(sim_job(job).has_value()) << "the job printed to its end";
 }
 
 // Which interface module the configuration names, and at which level.
