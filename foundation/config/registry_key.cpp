@@ -18,14 +18,6 @@ bool RegistryKey::open(Hive root, std::string_view path, bool create, std::uint3
     return m_bOpen;
 }
 
-bool RegistryKey::openRoot(Hive root, std::uint32_t access) {
-    close();
-    const std::uint32_t dwAccess = access != 0 ? access : KEY_READ;
-    m_bOpen = Key::open(root, "", dwAccess, m_hKey) == ERROR_SUCCESS;
-    m_dwAccess = m_bOpen ? dwAccess : 0;
-    return m_bOpen;
-}
-
 void RegistryKey::close() {
     m_hKey = Key();
     m_bOpen = false;

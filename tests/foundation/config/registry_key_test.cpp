@@ -40,6 +40,21 @@ TEST(RegistryKey, OpenDefaultsToReadAccessAndCreateToFullAccess) {
     EXPECT_FALSE(writer.isOpen());
 }
 
+// A key name that came out empty (an unknown printer's monitoring key, say) opens nothing, so
+// writes through it fail instead of landing in the hive's root.
+TEST(RegistryKey, AnEmptyNameNeverReachesTheHivesRoot) {
+    for (const bool create : {false, true}) {
+        RegistryKey key(HKEY_CURRENT_USER, "", create);
+        EXPECT_FALSE(key.isOpen()) << create;
+        EXPECT_FALSE(key.writeDword("PopupPOSX", 10));
+        EXPECT_FALSE(key.open(HKEY_CURRENT_USER, "", create));
+    }
+    Key root;
+    ASSERT_EQ(Key::open(HKEY_CURRENT_USER, "", KEY_READ, root), ERROR_SUCCESS);
+    std::string name;
+    EXPECT_EQ(root.enum_value(0, &name), ERROR_NO_MORE_ITEMS) << name;
+}
+
 TEST(RegistryKey, ClosedKeyAnswersDefaultsAndFailures) {
     RegistryKey key(HKEY_LOCAL_MACHINE, "Software\\Absent");
     ASSERT_FALSE(key.isOpen());
