@@ -63,15 +63,17 @@ bool ConvertInkField(const TraceScope& scope, const CFieldReader& rd, std::size_
     const std::size_t nEnd = p + 2 + nLen;  // one past the field's last data byte
     // A second ink field continues the numbering, so the counts never pass the entries filled.
     int j = buff.byInkCount;
+    // Every poll decodes this loop: with logging off it makes no trace calls at all.
+    const bool bTrace = !scope.Path().empty();
     for (std::size_t q = p + 3; q < nEnd; q += nEntry, ++j) {
         // An entry cut short by the field's end would take its bytes from the next field.
         if (q + nEntry > nEnd || !rd.Has(q + nEntry - 1)) return false;
         const std::uint8_t byCode = rd.At(q);
         const std::uint8_t byColour = rd.At(q + 1);
         std::uint8_t byInkCode = 0;
-        TraceWrite(scope, "iInkCount = %d, index = %d, ink code = %02X\n", j, static_cast<int>(q), byCode);
+        if (bTrace) TraceWrite(scope, "iInkCount = %d, index = %d, ink code = %02X\n", j, static_cast<int>(q), byCode);
         if (const int m1 = IndexOf(INK_CODES, byCode); m1 >= 0) {
-            TraceWrite(scope, "m1Idx = %d\n", m1);
+            if (bTrace) TraceWrite(scope, "m1Idx = %d\n", m1);
             byInkCode = byCode;
         } else {
             TraceWrite(scope, "iInkCount = %d, index = %d, ink color = %02X\n", j, static_cast<int>(q), byColour);
@@ -86,7 +88,7 @@ bool ConvertInkField(const TraceScope& scope, const CFieldReader& rd, std::size_
         ++buff.byInkCount;
         ++buff.byInkIdCount;
         const std::uint8_t byRemain = rd.At(q + 2);
-        TraceWrite(scope, "ink remain = %d(%02Xh)\n", byRemain, byRemain);
+        if (bTrace) TraceWrite(scope, "ink remain = %d(%02Xh)\n", byRemain, byRemain);
         buff.Ink[j] = BinaryRemain(byRemain);
         if (nEntry == 4) buff.byInkExtra[j] = rd.At(q + 3);
     }
