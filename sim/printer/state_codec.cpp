@@ -181,7 +181,9 @@ const std::vector<FieldReader>& readers() {
         {"remain_colour", number_field(&PrinterState::remain_colour, 0xFFFF)},
         {"chip",
          [](PrinterState& s, std::string_view v) {
-             auto chip = parse_chip(v);
+             // Written escaped, as the logo may hold any byte.
+             const auto text = unescape_line(v);
+             auto chip = text ? parse_chip(*text) : std::nullopt;
              if (chip) s.chips.push_back(*chip);
              return chip.has_value();
          }},

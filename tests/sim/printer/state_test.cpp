@@ -42,6 +42,7 @@ PrinterState every_field() {
     s.faults["TWRelease"] = Fault{std::nullopt, 0, false};
     s.faults["TWGetStatus"] = Fault{-6, 0, false, 64, true};
     s.stray_packets = {"\x30\x03\x02\x01\x00"s, "\xFF"s};
+    s.chips.back().logo = "VQR 50%\x01";
     return s;
 }
 
@@ -57,6 +58,7 @@ TEST(StateCodec, EveryFieldSurvivesTheFile) {
     EXPECT_TRUE(back->faults.at("TWGetStatus").buffered_only);
     EXPECT_EQ(back->faults.at("TWGetStatus").size, 64);
     EXPECT_EQ(back->stray_packets, s.stray_packets);
+    EXPECT_EQ(back->chips.back().logo, s.chips.back().logo);
     EXPECT_FALSE(back->faults.at("TWSend").buffered_only);
     ASSERT_TRUE(back->channels.has_value());
     EXPECT_EQ(back->channels->size(), 2u);
