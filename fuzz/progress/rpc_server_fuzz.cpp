@@ -54,6 +54,7 @@ struct Service {
     std::string secret;
 };
 
+// Made once and kept: the server serves every input until the process ends.
 Service* g_service = nullptr;
 
 UniqueFd connect_pipe_port(std::uint16_t port) {
