@@ -76,6 +76,7 @@ TEST(StateCodec, MalformedFilesAreRefused) {
         "vqrsim-printer 2\n",
         good + "colour=red\n",
         good + "status=0x100\n",
+        good + "job_id=0xFFFFFFFFFFFFFFFF\n",
         good + "ink=0x01:0x00\n",
         good + "channels=0x4:0x8007:sideways\n",
         good + "raw_reply=ABC\n",
