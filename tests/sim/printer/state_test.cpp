@@ -43,6 +43,9 @@ PrinterState every_field() {
     s.faults["TWGetStatus"] = Fault{-6, 0, false, 64, true};
     s.stray_packets = {"\x30\x03\x02\x01\x00"s, "\xFF"s};
     s.chips.back().logo = "VQR 50%\x01";
+    // Bytes written as they are, a null among them.
+    s.faults["TW\0Odd"s] = Fault{1, 0, false};
+    s.queued_replies.emplace_back("\0q"s, "r");
     return s;
 }
 
@@ -59,6 +62,7 @@ TEST(StateCodec, EveryFieldSurvivesTheFile) {
     EXPECT_EQ(back->faults.at("TWGetStatus").size, 64);
     EXPECT_EQ(back->stray_packets, s.stray_packets);
     EXPECT_EQ(back->chips.back().logo, s.chips.back().logo);
+    EXPECT_EQ(back->faults.count("TW\0Odd"s), 1u);
     EXPECT_FALSE(back->faults.at("TWSend").buffered_only);
     ASSERT_TRUE(back->channels.has_value());
     EXPECT_EQ(back->channels->size(), 2u);
