@@ -139,7 +139,11 @@ std::string encode_lines(const std::vector<SourceLine>& lines, Encoding encoding
     for (const SourceLine& line : lines) {
         text += line.text + line.end;
         if (!exact) continue;
-        std::optional<std::string> bytes = line.raw ? line.raw : encode_exactly(line.text, encoding);
+        // A UTF-16LE file cut inside its last unit leaves that line an odd number of bytes: as read,
+        // they would shift everything written after them by one byte, so the line is written anew.
+        const bool aligned = !line.raw || encoding != Encoding::utf16le || line.raw->size() % 2 == 0 ||
+                             (&line == &lines.back() && line.end.empty());
+        std::optional<std::string> bytes = line.raw && aligned ? line.raw : encode_exactly(line.text, encoding);
         exact = bytes.has_value();
         if (exact) out += *bytes + *encode_exactly(line.end, encoding);
     }

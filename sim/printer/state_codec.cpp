@@ -181,7 +181,9 @@ const std::vector<FieldReader>& readers() {
         {"remain_colour", number_field(&PrinterState::remain_colour, 0xFFFF)},
         {"chip",
          [](PrinterState& s, std::string_view v) {
-             auto chip = parse_chip(v);
+             // Written escaped, as the logo may hold any byte.
+             const auto text = unescape_line(v);
+             auto chip = text ? parse_chip(*text) : std::nullopt;
              if (chip) s.chips.push_back(*chip);
              return chip.has_value();
          }},
@@ -206,7 +208,13 @@ std::string joined_warnings(const std::vector<std::uint8_t>& warnings) {
 std::string encode_state(const PrinterState& s) {
     std::string out(kMagic);
     out += '\n';
-    const auto line = [&out](const char* key, const std::string& value) { out += format("%s=%s\n", key, value.c_str()); };
+    // Values go in as they are: fault names and reply codes are not escaped and may hold a null.
+    const auto line = [&out](const char* key, const std::string& value) {
+        out += key;
+        out += '=';
+        out += value;
+        out += '\n';
+    };
     line("name", escape_line(s.name));
     line("port", escape_line(s.port));
     line("status", hex8(s.status));
@@ -240,9 +248,9 @@ std::string encode_state(const PrinterState& s) {
     for (const auto& [code, bytes] : s.queued_replies) line("queued_reply", code + ":" + hex_text(bytes));
     for (const std::string& bytes : s.stray_packets) line("stray_packet", hex_text(bytes));
     for (const auto& [name, f] : s.faults) {
-        line("fault", format("%s:%s:%u:%d%s%s", name.c_str(), f.result ? format("%d", *f.result).c_str() : "none",
-                             f.delay_ms, f.raise ? 1 : 0, f.size ? format(":%d", *f.size).c_str() : "",
-                             f.buffered_only ? ":buffered" : ""));
+        line("fault", name + format(":%s:%u:%d%s%s", f.result ? format("%d", *f.result).c_str() : "none", f.delay_ms,
+                                    f.raise ? 1 : 0, f.size ? format(":%d", *f.size).c_str() : "",
+                                    f.buffered_only ? ":buffered" : ""));
     }
     return out;
 }

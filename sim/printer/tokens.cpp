@@ -1,6 +1,7 @@
 #include "sim/printer/tokens.h"
 
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "platform/core/format.h"
@@ -75,6 +76,8 @@ std::optional<std::int64_t> parse_number(std::string_view text, std::int64_t lo,
     for (char c : text) {
         const int d = hex_digit(c);
         if (d < 0 || d >= base) return std::nullopt;
+        // Sixteen hexadecimal digits can exceed the type: such a number is out of any range.
+        if (value > (std::numeric_limits<std::int64_t>::max() - d) / base) return std::nullopt;
         value = value * base + d;
     }
     if (negative) value = -value;

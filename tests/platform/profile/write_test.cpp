@@ -54,6 +54,11 @@ TEST(ProfileWrite, EditsOnlyTheLinesConcerned) {
         {"UTF-16LE lines not changed keep their lone surrogates",
          "\xFF\xFE[\0S\0]\0\r\0\n\0a\0=\0\x00\xD8\r\0\n\0k\0=\0001\0"s, "S", "k", "2",
          "\xFF\xFE[\0S\0]\0\r\0\n\0a\0=\0\x00\xD8\r\0\n\0k\0=\0002\0"s},
+        // A file cut inside its last UTF-16 unit: the stray byte goes, so what follows stays aligned.
+        {"UTF-16LE cut inside a unit, key added", "\xFF\xFE[\0S\0]\0\n\0a\0=\0001\0\xE9"s, "S", "k", "2",
+         "\xFF\xFE[\0S\0]\0\n\0a\0=\0001\0\n\0k\0=\0002\0\n\0"s},
+        {"UTF-16LE cut inside a unit, section added", "\xFF\xFE[\0S\0]\0\n\0a\0=\0001\0\xE9"s, "T", "x", "y",
+         "\xFF\xFE[\0S\0]\0\n\0a\0=\0001\0\n\0\n\0[\0T\0]\0\n\0x\0=\0y\0\n\0"s},
         {"UTF-8 lines not changed keep their bad bytes", "\xEF\xBB\xBF[S]\na=\xFF\xC3\nk=1\n", "S", "k", "2",
          "\xEF\xBB\xBF[S]\na=\xFF\xC3\nk=2\n"},
     };

@@ -42,6 +42,10 @@ PrinterState every_field() {
     s.faults["TWRelease"] = Fault{std::nullopt, 0, false};
     s.faults["TWGetStatus"] = Fault{-6, 0, false, 64, true};
     s.stray_packets = {"\x30\x03\x02\x01\x00"s, "\xFF"s};
+    s.chips.back().logo = "VQR 50%\x01";
+    // Bytes written as they are, a null among them.
+    s.faults["TW\0Odd"s] = Fault{1, 0, false};
+    s.queued_replies.emplace_back("\0q"s, "r");
     return s;
 }
 
@@ -57,6 +61,8 @@ TEST(StateCodec, EveryFieldSurvivesTheFile) {
     EXPECT_TRUE(back->faults.at("TWGetStatus").buffered_only);
     EXPECT_EQ(back->faults.at("TWGetStatus").size, 64);
     EXPECT_EQ(back->stray_packets, s.stray_packets);
+    EXPECT_EQ(back->chips.back().logo, s.chips.back().logo);
+    EXPECT_EQ(back->faults.count("TW\0Odd"s), 1u);
     EXPECT_FALSE(back->faults.at("TWSend").buffered_only);
     ASSERT_TRUE(back->channels.has_value());
     EXPECT_EQ(back->channels->size(), 2u);
@@ -74,6 +80,7 @@ TEST(StateCodec, MalformedFilesAreRefused) {
         "vqrsim-printer 2\n",
         good + "colour=red\n",
         good + "status=0x100\n",
+        good + "job_id=0xFFFFFFFFFFFFFFFF\n",
         good + "ink=0x01:0x00\n",
         good + "channels=0x4:0x8007:sideways\n",
         good + "raw_reply=ABC\n",
