@@ -9,6 +9,7 @@ namespace vqr::platform {
 
 inline constexpr std::uint16_t kLangIdEnglishUs = 0x0409;
 inline constexpr std::uint16_t kPrimaryLangEnglish = 0x09;
+inline constexpr std::uint16_t kPrimaryLangGerman = 0x07;
 
 inline constexpr std::uint16_t primary_lang_id(std::uint16_t langId) { return langId & 0x3FF; }
 inline constexpr std::uint16_t sub_lang_id(std::uint16_t langId) { return langId >> 10; }
