@@ -59,7 +59,7 @@ enum : int {
     LANGSECTION_ERROR = -1,       // no profile, no "Language" section or no candidate
     LANGSECTION_TOO_SMALL = -4,   // the name does not fit *pdwSize units; *pdwSize receives the need
 };
-// The language section of the profile file for the user's language (see user_language.h).
+// The language section of the profile file for the user's language (platform/core/user_language.h).
 // `dwSize` is the caller's buffer in UTF-16 units (with the terminator).
 int GetLanguageSection(const std::filesystem::path& profileFile, std::string& strSection, std::uint32_t& dwSize);
 

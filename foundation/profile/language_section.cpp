@@ -4,9 +4,9 @@
 #include "foundation/config/driver_files.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/profile/install_profile.h"
-#include "foundation/profile/user_language.h"
 #include "platform/core/file.h"
 #include "platform/core/text.h"
+#include "platform/core/user_language.h"
 #include "platform/profile/profile.h"
 
 namespace vqr {
@@ -55,12 +55,14 @@ const LanguageEntry* ChooseFor(const std::vector<LanguageEntry>& aEntries, std::
         }
         return nullptr;
     };
-    const std::uint32_t dwPrimary = PrimaryLangId(wLangId);
-    const std::uint32_t dwSub = SubLangId(wLangId);
+    const std::uint32_t dwPrimary = platform::primary_lang_id(wLangId);
+    const std::uint32_t dwSub = platform::sub_lang_id(wLangId);
     if (const LanguageEntry* p = find([&](const LanguageEntry& e) { return e.m_dwPrimary == dwPrimary && e.m_dwSub == dwSub; }))
         return p;
     if (const LanguageEntry* p = find([&](const LanguageEntry& e) { return e.m_dwPrimary == dwPrimary; })) return p;
-    if (const LanguageEntry* p = find([](const LanguageEntry& e) { return e.m_dwPrimary == 0x09; })) return p;
+    if (const LanguageEntry* p =
+            find([](const LanguageEntry& e) { return e.m_dwPrimary == platform::kPrimaryLangEnglish; }))
+        return p;
     return aEntries.empty() ? nullptr : &aEntries.front();
 }
 
@@ -84,7 +86,7 @@ int GetLanguageSection(const std::filesystem::path& profileFile, std::string& st
     if (profileFile.empty()) return LANGSECTION_ERROR;
     const std::vector<LanguageEntry> aEntries = ReadLanguageEntries(profileFile);
     const LanguageEntry* pChosen = nullptr;
-    for (const std::uint16_t wLangId : {GetUserDefaultLangID(), LANG_ID_ENGLISH_US}) {
+    for (const std::uint16_t wLangId : {platform::user_default_lang_id(), platform::kLangIdEnglishUs}) {
         pChosen = ChooseFor(aEntries, wLangId);
         if (HasResourceFile(profileFile, pChosen)) break;
         pChosen = nullptr;

@@ -88,9 +88,25 @@ bool wait_readable(int fd, std::uint32_t timeoutMs) {
     }
 }
 
+// This process's environment with `changes` ("NAME=value") set over it.
+std::vector<std::string> environment_with(std::span<const std::string> changes) {
+    const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry = *e;
+        if (std::none_of(changes.begin(), changes.end(),
+                         [&](const std::string& c) { return name_of(c) == name_of(entry); })) {
+            entries.emplace_back(entry);
+        }
+    }
+    entries.insert(entries.end(), changes.begin(), changes.end());
+    return entries;
+}
+
 }  // namespace
 
-std::optional<Process> Process::start(std::string_view commandLine, int* error) {
+std::optional<Process> Process::start(std::string_view commandLine, int* error,
+                                      std::span<const std::string> environment) {
     collect_orphans();
     const auto fail = [error](int code) -> std::optional<Process> {
         if (error) *error = code;
@@ -115,8 +131,13 @@ std::optional<Process> Process::start(std::string_view commandLine, int* error) 
     posix_spawnattr_setsigdefault(&spawn.attr, &all);
     posix_spawnattr_setflags(&spawn.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    std::vector<std::string> entries = environment_with(environment);
+    std::vector<char*> envp;
+    for (auto& e : entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, program->c_str(), nullptr, &spawn.attr, argv.data(), environ);
+    const int rc = ::posix_spawn(&pid, program->c_str(), nullptr, &spawn.attr, argv.data(), envp.data());
     if (rc != 0) return fail(rc);
     return Process(pid);
 }

@@ -2,6 +2,8 @@
 // Starting programs and following processes.
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/kernel/wait.h"
@@ -17,7 +19,10 @@ public:
     // absolute path, a path relative to the working folder when it contains a slash, or a bare file
     // name searched in the absolute folders of PATH. On failure `error` (when given) gets the errno
     // value: ENOENT no such program, EACCES not executable, EINVAL an empty command line.
-    static std::optional<Process> start(std::string_view commandLine, int* error = nullptr);
+    // The program inherits this process's environment with the "NAME=value" entries of
+    // `environment` set over it.
+    static std::optional<Process> start(std::string_view commandLine, int* error = nullptr,
+                                        std::span<const std::string> environment = {});
 
     Process(Process&& o) noexcept;
     Process& operator=(Process&& o) noexcept;

@@ -71,7 +71,22 @@ void write_windows(WireWriter& w) {
     }
 }
 
+// A message box's buttons, each with its answer as its id.
+void write_box_buttons(WireWriter& w, const QMessageBox& box) {
+    const QList<QAbstractButton*> buttons = box.buttons();
+    w.u32(static_cast<std::uint32_t>(buttons.size()));
+    for (QAbstractButton* b : buttons) {
+        const int answer = answer_of(box.standardButton(b));
+        w.u32(0).u32(static_cast<std::uint32_t>(answer)).bytes("BUTTON").bytes(b->text().toStdString());
+        w.u8(b->isVisible()).u8(b->isEnabled()).u8(0);
+    }
+}
+
 void write_controls(WireWriter& w, Hwnd dialog) {
+    if (const auto* box = ui_widget_as<QMessageBox>(dialog)) {
+        write_box_buttons(w, *box);
+        return;
+    }
     std::vector<RecordPtr> found;
     for (const RecordPtr& r : Core::get()->records()) {
         if (r->parent == dialog && r->kind == WindowKind::control && r->widget) found.push_back(r);

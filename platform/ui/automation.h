@@ -42,6 +42,7 @@ std::vector<WindowInfo> top_level_windows(std::uint32_t pid);
 std::optional<WindowInfo> find_window(std::uint32_t pid, int template_id);
 std::optional<WindowInfo> find_window(std::uint32_t pid, std::string_view caption);
 
+// A dialog's controls; a message box's buttons, each with its answer (IDOK, IDYES, ...) as its id.
 std::vector<ControlInfo> controls(Hwnd dialog);
 std::optional<ControlInfo> control(Hwnd dialog, int id);
 

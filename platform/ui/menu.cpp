@@ -16,6 +16,7 @@
 #include "platform/ui/backend/qt_painter.h"
 #include "platform/ui/backend/windows.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/system_texts.h"
 #include "platform/ui/window_ops.h"
 
 namespace vqr::platform::ui {
@@ -102,12 +103,13 @@ void sync_close_box(Hwnd hwnd) {
 }
 
 std::vector<MenuEntry> default_system_items() {
-    return {
-        {0, static_cast<int>(SC_RESTORE), "&Restore", 0}, {0, static_cast<int>(SC_MOVE), "&Move", 0},
-        {0, static_cast<int>(SC_SIZE), "&Size", 0},       {0, static_cast<int>(SC_MINIMIZE), "Mi&nimize", 0},
-        {0, static_cast<int>(SC_MAXIMIZE), "Ma&ximize", 0}, {MF_SEPARATOR, 0, "", 0},
-        {0, static_cast<int>(SC_CLOSE), "&Close", 0},
-    };
+    std::vector<MenuEntry> items;
+    for (const Uint command : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
+        items.push_back({0, static_cast<int>(command), system_text(static_cast<int>(command)), 0});
+    }
+    items.push_back({MF_SEPARATOR, 0, "", 0});
+    items.push_back({0, static_cast<int>(SC_CLOSE), system_text(static_cast<int>(SC_CLOSE)), 0});
+    return items;
 }
 
 // The menu being shown; menus open one at a time on the UI thread.

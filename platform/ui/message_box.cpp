@@ -4,8 +4,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/ui/backend/windows.h"
 #include "platform/ui/backend/box_buttons.h"
+#include "platform/ui/backend/windows.h"
+#include "platform/ui/system_texts.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
 
@@ -62,6 +63,7 @@ int message_box(Hwnd owner, std::string_view text, std::string_view caption, Uin
     const std::size_t default_index = (type & MB_DEFMASK) >> 8;
     for (std::size_t i = 0; i < 3 && kind->answers[i] != 0; ++i) {
         QPushButton* button = box->addButton(standard_button(kind->answers[i]));
+        button->setText(QString::fromStdString(system_text(kind->answers[i])));
         if (i == default_index) box->setDefaultButton(button);
         if (kind->answers[i] == kind->escape) box->setEscapeButton(button);
     }

@@ -1,5 +1,5 @@
-// One shot: the printer's state and the window language are set in the root, the product opens the
-// window in a process of its own, and automation drives, reads and saves it from here.
+// One shot: the printer's state is set in the root, the product opens the window in a process of
+// its own under the shot's language, and automation drives, reads and saves it from here.
 #include "sim/gallery/gallery.h"
 
 #include <chrono>
@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/config/driver_files.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
 #include "foundation/profile/install_profile.h"
@@ -20,7 +19,6 @@
 #include "platform/core/format.h"
 #include "platform/process/command_line.h"
 #include "platform/process/process.h"
-#include "platform/profile/profile.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/menu.h"
@@ -81,10 +79,14 @@ std::string describe(const automation::WindowInfo& window, const std::vector<aut
     return text;
 }
 
-std::optional<platform::Process> start(const std::vector<std::string>& args) {
+std::optional<platform::Process> start(const std::vector<std::string>& args,
+                                       const std::vector<std::string>& environment = {}) {
     const std::optional<std::string> line = platform::quote_command_line(args);
-    return line ? platform::Process::start(*line) : std::nullopt;
+    return line ? platform::Process::start(*line, nullptr, environment) : std::nullopt;
 }
+
+// The environment of a program that opens a window: the shot's language, whatever this one's is.
+std::vector<std::string> language_of(const Shot& shot) { return {std::string("LC_ALL=") + shot.locale}; }
 
 // Runs a program of this build to its end; true when it succeeded.
 bool run(const std::vector<std::string>& args) {
@@ -105,24 +107,6 @@ bool set_printer(const Shot& shot) {
                        });
     if (!saved) report(shot, "cannot set the printer's state" + (error.empty() ? std::string() : ": " + error));
     return saved;
-}
-
-// The window takes its texts from the resource module the driver's language module names, and the
-// virtual package's language module reads that name from the driver's data file: pointing it at
-// the module of the profile's language section switches the window's language.
-bool set_language(const Shot& shot) {
-    const std::optional<DriverFiles> files = GetPrinterDriverFiles(kPrinter);
-    std::string profile;
-    const std::string module = GetProfilePath(kDriver, kModel, kPrinter, profile)
-                                   ? platform::profile::read_string(profile, shot.language, "ResDll")
-                                   : std::string();
-    if (files && !module.empty() &&
-        platform::profile::write_string(files->m_strDataFile, "User Mode Printer Driver Information",
-                                        "VQR3UIRESModuleI", module)) {
-        return true;
-    }
-    report(shot, platform::format("cannot choose the language \"%s\"", shot.language));
-    return false;
 }
 
 std::vector<platform::spool::JobInfo> queued_jobs() {
@@ -161,31 +145,31 @@ bool cancel_jobs() {
     return true;
 }
 
-std::optional<platform::Process> start_runner(const std::vector<std::string>& options) {
+std::optional<platform::Process> start_runner(const Shot& shot, const std::vector<std::string>& options) {
     std::string runner;
     if (!GetModulePath(kDriver, kModel, kPrinter, "K_SRUN", "VQRVIEW1.EXE", runner)) return std::nullopt;
     std::vector<std::string> args = {runner, "/P", kPrinter};
     args.insert(args.end(), options.begin(), options.end());
-    return start(args);
+    return start(args, language_of(shot));
 }
 
-std::optional<platform::Process> start_host(const char* export_name) {
-    return start({platform::self_exe_path().string(), "--host", export_name, kPrinter});
+std::optional<platform::Process> start_host(const Shot& shot, const char* export_name) {
+    return start({platform::self_exe_path().string(), "--host", export_name, kPrinter}, language_of(shot));
 }
 
 std::optional<platform::Process> open(const Shot& shot) {
     switch (shot.opening) {
     case Opening::detail_form:
-        return start_runner({});
+        return start_runner(shot, {});
     case Opening::progress_form:
     case Opening::popup_form: {
         const std::optional<std::uint32_t> job = print(kDocument, 12);
-        return job ? start_runner({"/J", std::to_string(*job)}) : std::nullopt;
+        return job ? start_runner(shot, {"/J", std::to_string(*job)}) : std::nullopt;
     }
     case Opening::print_queue:
-        return print(kDocument, 12) && print("Invoice", 2) ? start_host("PrDisplaySpoolJob") : std::nullopt;
+        return print(kDocument, 12) && print("Invoice", 2) ? start_host(shot, "PrDisplaySpoolJob") : std::nullopt;
     case Opening::document_properties:
-        return start_host("PrDocumentProperties");
+        return start_host(shot, "PrDocumentProperties");
     }
     return std::nullopt;
 }
@@ -319,7 +303,7 @@ bool prepare_root() {
 }
 
 bool take_shot(const Shot& shot, const fs::path& folder) {
-    if (!set_printer(shot) || !set_language(shot)) return false;
+    if (!set_printer(shot)) return false;
     std::optional<platform::Process> process = open(shot);
     if (!process) {
         report(shot, "cannot open the window");

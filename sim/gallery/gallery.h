@@ -36,7 +36,7 @@ enum class Step {
 
 struct Shot {
     const char* name;      // the PNG file's name without ".png"
-    const char* language;  // the section of the installation profile's language ("English", "German")
+    const char* locale;    // the user's language the window opens in, a locale name ("de_DE.UTF-8")
     const char* printer;   // then this state: `vqrsim printer` commands, ';' between
     Opening opening;
     Step step;

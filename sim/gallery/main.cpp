@@ -19,8 +19,9 @@ constexpr const char* kUsage =
     "usage: vqrgallery [--root DIR] FOLDER\n"
     "       vqrgallery [--root DIR] --host EXPORT PRINTER\n"
     "Opens every window of the status monitor in turn on the virtual printer \"VQR Inkjet 1\" and\n"
-    "saves each as FOLDER/<name>.png. The root must be a private one with the virtual driver package\n"
-    "installed (vqrsim install): the gallery changes the printer's state and the driver's language.\n"
+    "saves each as FOLDER/<name>.png, each window in the language of its shot (LC_ALL). The root must\n"
+    "be a private one with the virtual driver package installed (vqrsim install): the gallery changes\n"
+    "the printer's state.\n"
     "  --host EXPORT PRINTER  call PrDisplaySpoolJob or PrDocumentProperties of the printer's monitor\n"
     "                         library as a host program does (the gallery starts itself so)\n"
     "Exit code: 0 every window saved, 1 some were not, 2 bad options.\n";

@@ -5,6 +5,9 @@
 namespace vqr::sim::gallery {
 namespace {
 
+constexpr const char* kEnglish = "en_US.UTF-8";
+constexpr const char* kGerman = "de_DE.UTF-8";
+
 constexpr const char* kReady = "status 4";
 constexpr const char* kInkLow = "status 4; warnings 0x11; inks 5:0:48 1:1:8 6:2:58 7:3:78";
 constexpr const char* kPrinting = "status 3";
@@ -12,17 +15,17 @@ constexpr const char* kOutOfPaper = "status 0; error 6";
 constexpr const char* kPaperJam = "status 0; error 4";
 
 constexpr Shot kShots[] = {
-    {"status-detail", "English", kInkLow, Opening::detail_form, Step::none},
-    {"status-popup", "English", kOutOfPaper, Opening::popup_form, Step::none},
-    {"status-progress", "English", kPrinting, Opening::progress_form, Step::none},
-    {"status-detail-de", "German", kInkLow, Opening::detail_form, Step::none},
-    {"status-popup-de", "German", kOutOfPaper, Opening::popup_form, Step::none},
-    {"status-progress-de", "German", kPrinting, Opening::progress_form, Step::none},
-    {"status-menu", "English", kReady, Opening::detail_form, Step::system_menu},
-    {"version", "English", kReady, Opening::detail_form, Step::version_dialog},
-    {"trouble-viewer", "English", kPaperJam, Opening::detail_form, Step::trouble_viewer},
-    {"print-queue", "English", kPrinting, Opening::print_queue, Step::none},
-    {"document-properties", "English", kReady, Opening::document_properties, Step::none},
+    {"status-detail", kEnglish, kInkLow, Opening::detail_form, Step::none},
+    {"status-popup", kEnglish, kOutOfPaper, Opening::popup_form, Step::none},
+    {"status-progress", kEnglish, kPrinting, Opening::progress_form, Step::none},
+    {"status-detail-de", kGerman, kInkLow, Opening::detail_form, Step::none},
+    {"status-popup-de", kGerman, kOutOfPaper, Opening::popup_form, Step::none},
+    {"status-progress-de", kGerman, kPrinting, Opening::progress_form, Step::none},
+    {"status-menu", kEnglish, kReady, Opening::detail_form, Step::system_menu},
+    {"version", kEnglish, kReady, Opening::detail_form, Step::version_dialog},
+    {"trouble-viewer", kEnglish, kPaperJam, Opening::detail_form, Step::trouble_viewer},
+    {"print-queue", kEnglish, kPrinting, Opening::print_queue, Step::none},
+    {"document-properties", kEnglish, kReady, Opening::document_properties, Step::none},
 };
 
 }  // namespace

@@ -1,12 +1,17 @@
 // Stand-in language module: answers from the driver's data file; the modules it names are found
-// in the language module's own folder, as the driver installs them side by side.
+// in the language module's own folder, as the driver installs them side by side. A module asked
+// for is the one of the user's language: the data file names it under the key followed by "_"
+// and the primary language in two hexadecimal digits ("VQR3UIRESModuleI_07" for German), and
+// the key alone names the English one, which answers for every language without a module.
 #include <dlfcn.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "platform/core/format.h"
 #include "platform/core/text.h"
+#include "platform/core/user_language.h"
 #include "platform/profile/profile.h"
 #include "sim/langmod/lmw_abi.h"
 
@@ -29,8 +34,21 @@ fs::path own_folder() {
     return fs::path(info.dli_fname).parent_path();
 }
 
-std::string read_value(const Session& s, const char16_t* section, const char16_t* key) {
-    return vqr::platform::profile::read_string(s.dataFile, utf16_to_utf8(section), utf16_to_utf8(key));
+std::string read_value(const Session& s, const std::string& section, const std::string& key) {
+    return vqr::platform::profile::read_string(s.dataFile, section, key);
+}
+
+// Only a plain file name: the data file never sends us outside our folder.
+bool plain_name(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+// The file name of the module of the user's language in `folder`, else of the English one.
+std::string module_name(const Session& s, const std::string& section, const std::string& key, const fs::path& folder) {
+    const std::uint16_t language = vqr::platform::primary_lang_id(vqr::platform::user_default_lang_id());
+    const std::string own = read_value(s, section, key + vqr::platform::format("_%02X", language));
+    if (plain_name(own) && fs::is_regular_file(folder / own)) return own;
+    return read_value(s, section, key);
 }
 
 // Copies `text` with its terminator into the caller's buffer; 0 when it does not fit.
@@ -71,11 +89,11 @@ LMW_EXPORT int LMWGetLibraryPath(void* handle, const char16_t* section, const ch
                                  std::uint32_t size) {
     try {
         if (!valid_query(handle, section, key, buffer)) return 0;
-        const std::string name = read_value(*static_cast<Session*>(handle), section, key);
-        // Only a plain file name: the data file never sends us outside our folder.
-        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return 0;
         const fs::path folder = own_folder();
         if (folder.empty()) return 0;
+        const std::string name =
+            module_name(*static_cast<Session*>(handle), utf16_to_utf8(section), utf16_to_utf8(key), folder);
+        if (!plain_name(name)) return 0;
         return answer((folder / name).string(), buffer, size);
     } catch (...) {
         return 0;
@@ -86,7 +104,8 @@ LMW_EXPORT int LMWGetInformation(void* handle, const char16_t* section, const ch
                                  std::uint32_t size) {
     try {
         if (!valid_query(handle, section, key, buffer)) return 0;
-        return answer(read_value(*static_cast<Session*>(handle), section, key), buffer, size);
+        return answer(read_value(*static_cast<Session*>(handle), utf16_to_utf8(section), utf16_to_utf8(key)), buffer,
+                      size);
     } catch (...) {
         return 0;
     }

@@ -16,7 +16,8 @@ struct LMWInitRecord {
 // mode must be 1; the handle is given back to the other entry points and freed by LMWUnInitialize.
 using LMWInitializeFn = int(int mode, const LMWInitRecord* record, void** handle);
 using LMWUnInitializeFn = int(void* handle);
-// The full path of the module named by `key` in `section` of the data file.
+// The full path of the module named by `key` in `section` of the data file, for the user's
+// language.
 using LMWGetLibraryPathFn = int(void* handle, const char16_t* section, const char16_t* key, char16_t* buffer,
                                 std::uint32_t size);
 // The text of `key` in `section` of the data file, as it stands.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/text.h"
+#include "platform/core/user_language.h"
 #include "progress/klma.h"
 #include "sim/progress/job_model.h"
 
@@ -25,6 +26,19 @@ std::string text_bytes(std::string_view text) {
     std::string bytes = utf16le_bytes(units);
     bytes.append(2, '\0');
     return bytes;
+}
+
+// The driver's names of the job's paper source and media type, in the user's language: German,
+// else English.
+struct PaperNames {
+    const char* source;
+    const char* media;
+};
+constexpr PaperNames kEnglishPaperNames = {"Rear tray", "Plain paper"};
+constexpr PaperNames kGermanPaperNames = {"Hinteres Fach", "Normalpapier"};
+
+const PaperNames& paper_names() {
+    return primary_lang_id(user_default_lang_id()) == kPrimaryLangGerman ? kGermanPaperNames : kEnglishPaperNames;
 }
 
 // What a read of `type` answers for `job`, nullopt for a type the job does not report.
@@ -50,8 +64,10 @@ std::optional<std::string> job_info(const Job& j, std::uint32_t type) {
         return set;
     }
     case KLM_JOBINFO_DOCUMENT: return text_bytes(j.document);
-    case KLM_JOBINFO_PAPERSOURCE: return text_bytes("Rear tray");
-    case KLM_JOBINFO_MEDIATYPE: return text_bytes("Plain paper");
+    case KLM_JOBINFO_PAPERSOURCE:
+        return text_bytes(paper_names().source);
+    case KLM_JOBINFO_MEDIATYPE:
+        return text_bytes(paper_names().media);
     case KLM_JOBINFO_PAPERSIZE: return text_bytes("A4");
     case KLM_JOBINFO_JOBSTATUS:
         return u32_bytes({(j.paused ? KLM_JOBSTATUS_PAUSED : 0u) | (j.raised != 0 ? KLM_JOBSTATUS_NOCONTROL : 0u)});

@@ -1,7 +1,9 @@
 #pragma once
 // What every test may use: its own root directory and the paths of the built programs.
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vqr::test {
 
@@ -12,5 +14,24 @@ std::filesystem::path test_root();
 std::filesystem::path bin_dir();
 std::filesystem::path lib_dir();
 std::filesystem::path source_dir();
+
+// Every test starts with this user language, English whatever the machine's locale.
+inline constexpr const char* kTestLocale = "C.UTF-8";
+
+// Sets the user's language for this process and the programs it starts: LANG, with LC_ALL and
+// LC_MESSAGES unset.
+void use_locale(const char* lang);
+
+// use_locale for a scope; the three variables are put back when it ends.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* lang);
+    ~ScopedLocale();
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+private:
+    std::vector<std::optional<std::string>> saved_;
+};
 
 }  // namespace vqr::test

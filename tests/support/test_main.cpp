@@ -1,11 +1,14 @@
 // Test entry point: gives each test a fresh, private root directory so tests never share
-// state and can run in parallel. Set VQR_KEEP_TEST_ROOT=1 to keep the folders for inspection.
+// state and can run in parallel, and an English user whatever the machine's locale. Set
+// VQR_KEEP_TEST_ROOT=1 to keep the folders for inspection.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -15,6 +18,7 @@ class FreshRootListener : public testing::EmptyTestEventListener {
         if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
         root_ = tmpl;
         ::setenv("VQR_ROOT", root_.c_str(), 1);
+        vqr::test::use_locale(vqr::test::kTestLocale);
     }
     void OnTestEnd(const testing::TestInfo& info) override {
         const char* keep = std::getenv("VQR_KEEP_TEST_ROOT");

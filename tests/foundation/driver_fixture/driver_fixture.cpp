@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/core/file.h"
 #include "platform/profile/profile.h"
 #include "platform/spooler/spooler.h"
@@ -14,28 +12,8 @@ namespace vqr::test {
 namespace {
 
 constexpr const char* kDriverInfoSection = "User Mode Printer Driver Information";
-constexpr const char* kLocaleNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
 
 }  // namespace
-
-ScopedLocale::ScopedLocale(const char* lang) {
-    for (const char* name : kLocaleNames) {
-        const char* value = std::getenv(name);
-        saved_.push_back(value == nullptr ? std::nullopt : std::optional<std::string>(value));
-        ::unsetenv(name);
-    }
-    ::setenv("LANG", lang, 1);
-}
-
-ScopedLocale::~ScopedLocale() {
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
-        if (saved_[i]) {
-            ::setenv(kLocaleNames[i], saved_[i]->c_str(), 1);
-        } else {
-            ::unsetenv(kLocaleNames[i]);
-        }
-    }
-}
 
 void touch_file(const std::filesystem::path& path, std::string_view text) {
     std::filesystem::create_directories(path.parent_path());

@@ -3,10 +3,8 @@
 // install data file, install directory with the profile file and resource module files, and the
 // driver and one printer registered with the spooler.
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vqr::test {
 
@@ -46,18 +44,6 @@ private:
 
     std::filesystem::path driverDir_;
     std::filesystem::path installDir_;
-};
-
-// Sets the locale environment (LANG, with LC_ALL and LC_MESSAGES unset) and puts it back.
-class ScopedLocale {
-public:
-    explicit ScopedLocale(const char* lang);
-    ~ScopedLocale();
-    ScopedLocale(const ScopedLocale&) = delete;
-    ScopedLocale& operator=(const ScopedLocale&) = delete;
-
-private:
-    std::vector<std::optional<std::string>> saved_;
 };
 
 // Writes a small file (creating its folder).

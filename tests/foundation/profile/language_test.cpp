@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "foundation/profile/install_profile.h"
-#include "foundation/profile/user_language.h"
 #include "platform/core/file.h"
 #include "tests/foundation/driver_fixture/driver_fixture.h"
 #include "tests/support/test_env.h"
@@ -14,29 +12,6 @@ namespace vqr {
 namespace {
 
 using test::ScopedLocale;
-
-TEST(UserLanguage, LocaleNamesGiveLanguageIds) {
-    struct Case {
-        const char* locale;
-        std::uint16_t id;
-    } const cases[] = {
-        {"ja_JP.UTF-8", 0x0411}, {"en_US", 0x0409}, {"en_GB.UTF-8", 0x0809}, {"de_DE@euro", 0x0407},
-        {"de", 0x0407},          {"de_CH", 0x0807}, {"fr_CA.UTF-8", 0x0C0C}, {"zh_CN.GB2312", 0x0804},
-        {"C", 0x0409},           {"POSIX", 0x0409}, {"", 0x0409},            {"xx_YY", 0x0409},
-    };
-    for (const Case& c : cases) EXPECT_EQ(LangIdFromLocale(c.locale), c.id) << c.locale;
-    EXPECT_EQ(PrimaryLangId(0x0411), 0x11);
-    EXPECT_EQ(SubLangId(0x0411), 0x01);
-}
-
-TEST(UserLanguage, EnvironmentOrder) {
-    ScopedLocale locale("de_DE.UTF-8");
-    EXPECT_EQ(GetUserDefaultLangID(), 0x0407);
-    ::setenv("LC_MESSAGES", "ja_JP", 1);
-    EXPECT_EQ(GetUserDefaultLangID(), 0x0411);
-    ::setenv("LC_ALL", "fr_FR", 1);
-    EXPECT_EQ(GetUserDefaultLangID(), 0x040C);
-}
 
 struct SectionCase {
     const char* name;

@@ -12,6 +12,7 @@
 
 #include "foundation/config/registry_key.h"
 #include "foundation/config/target_keys.h"
+#include "monitor_api/vqrmon.h"
 #include "platform/core/file.h"
 #include "platform/core/root.h"
 #include "platform/core/text.h"
@@ -21,12 +22,12 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/automation.h"
+#include "resources/include/window_ids.h"
 #include "sim/addin/addin_abi.h"
 #include "status_window/spool_queue/spool_queue_wnd.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
-#include "monitor_api/vqrmon.h"
 
 namespace vqr::test {
 namespace {
@@ -211,6 +212,38 @@ TEST_F(Launch, StartViewLeavesTheRunnerAloneWhenTheRunEntryExists) {
     EXPECT_NE(log.find("TIMERDEF = 10"), std::string::npos) << log;
     EXPECT_EQ(log.find("Entry icon param"), std::string::npos);
     EXPECT_FALSE(fs::exists(test_root() / "recorder.out"));
+}
+
+// The runner's status window speaks the user's language: German has a module in the package, and a
+// language without one gets English.
+TEST_F(Launch, TheRunnersStatusWindowIsInTheUsersLanguage) {
+    struct Case {
+        const char* lang;
+        const char* caption;
+        const char* status;
+        const char* message;
+    } const cases[] = {
+        {"de_DE.UTF-8", "Vequor Statusmonitor : VQR Inkjet 1", "Bereit", "Der Drucker ist druckbereit."},
+        {"ja_JP.UTF-8", "Vequor Status Monitor : VQR Inkjet 1", "Ready", "The printer is ready to print."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const ScopedLocale locale(c.lang);
+        ChildProcess runner({(bin_dir() / "vqrview").string(), "/P", kPrinter});
+        const auto pid = static_cast<std::uint32_t>(runner.pid());
+        std::optional<am::WindowInfo> window;
+        const auto text = [&](int id) { return am::control(window->hwnd, id).value_or(am::ControlInfo{}).text; };
+        ASSERT_TRUE(wait_until(
+            [&] {
+                window = am::find_window(pid, kStatusWindowTemplate);
+                return window && text(IDC_STATUS_TEXT) == c.status;
+            },
+            kWaitMs))
+            << (window ? text(IDC_STATUS_TEXT) : "no window");
+        EXPECT_EQ(window->caption, c.caption);
+        EXPECT_EQ(text(IDC_STATUS_MESSAGE), c.message);
+        EXPECT_EQ(CloseStatusWindow(runner), 0);
+    }
 }
 
 TEST_F(Launch, StartViewHandsTheProgressFormAJobBlockOnlyWhenItIsLargerThanAWord) {

@@ -21,6 +21,7 @@ namespace vqr::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 std::string child() { return (test::bin_dir() / "vqr_test_child").string(); }
 
@@ -44,6 +45,23 @@ TEST(Process, PassesArgumentsExactlyAndWithoutAShell) {
     std::string expected;
     for (const auto& a : args) expected.append(a).push_back('\0');
     EXPECT_EQ(read_file(out), expected);
+}
+
+TEST(Process, TheProgramGetsThisEnvironmentWithTheGivenVariablesSetOverIt) {
+    const auto out = temp_dir() / "env.out";
+    ::setenv("VQR_TEST_KEPT", "kept", 1);
+    ::setenv("VQR_TEST_CHANGED", "old", 1);
+    ::unsetenv("VQR_TEST_ADDED");
+    const std::vector<std::string> environment = {"VQR_TEST_CHANGED=new", "VQR_TEST_ADDED=a=b"};
+    auto p = Process::start(line({"env", out.string(), "VQR_TEST_KEPT", "VQR_TEST_CHANGED", "VQR_TEST_ADDED"}), nullptr,
+                            environment);
+    ASSERT_TRUE(p.has_value());
+    ASSERT_TRUE(p->wait(10000));
+    EXPECT_EQ(p->exit_code(), 0);
+    EXPECT_EQ(read_file(out), "VQR_TEST_KEPT=kept\0VQR_TEST_CHANGED=new\0VQR_TEST_ADDED=a=b\0"s);
+    EXPECT_STREQ(std::getenv("VQR_TEST_CHANGED"), "old") << "this process keeps its own";
+    ::unsetenv("VQR_TEST_KEPT");
+    ::unsetenv("VQR_TEST_CHANGED");
 }
 
 TEST(Process, ReportsExitCodes) {

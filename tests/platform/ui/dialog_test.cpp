@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <thread>
 
 #include "platform/core/clock.h"
@@ -19,6 +20,7 @@
 #include "tests/platform/ui/sample_dialog.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::test {
 namespace {
@@ -323,6 +325,33 @@ TEST(UiDialog, MessageBoxesAnswerWithTheButtonPressed) {
         EXPECT_TRUE(ui::is_window_enabled(owner.hwnd));
     }
     EXPECT_EQ(ui::message_box(owner.hwnd, "x", "y", 0xE), 0) << "unknown box type";
+}
+
+// The buttons carry the system's labels in the user's language; English where it is no German.
+TEST(UiDialog, MessageBoxButtonsSpeakTheUsersLanguage) {
+    struct Case {
+        const char* lang;
+        std::map<int, std::string> labels;  // by answer
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", {{ui::IDYES, "&Ja"}, {ui::IDNO, "&Nein"}, {ui::IDCANCEL, "Abbrechen"}}},
+        {"fr_FR.UTF-8", {{ui::IDYES, "&Yes"}, {ui::IDNO, "&No"}, {ui::IDCANCEL, "Cancel"}}},
+    };
+    Recorder owner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const ScopedLocale locale(c.lang);
+        std::map<int, std::string> labels;
+        std::thread driver([&] {
+            auto box = wait_for_window([](const am::WindowInfo& w) { return w.kind == am::Kind::message_box; });
+            if (!box) return;
+            for (const am::ControlInfo& b : am::controls(box->hwnd)) labels[b.id] = b.text;
+            am::answer_message_box(box->hwnd, ui::IDCANCEL);
+        });
+        EXPECT_EQ(ui::message_box(owner.hwnd, "Stop printing?", "Question", ui::MB_YESNOCANCEL), ui::IDCANCEL);
+        driver.join();
+        EXPECT_EQ(labels, c.labels);
+    }
 }
 
 TEST(UiDialog, AnotherProcessIsDrivenThroughItsSocket) {

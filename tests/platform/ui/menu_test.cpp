@@ -4,7 +4,10 @@
 
 #include <QImage>
 
+#include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/ui/automation.h"
@@ -13,6 +16,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::test {
 namespace {
@@ -181,6 +185,37 @@ TEST(UiMenu, AShownMenuIsReadPaintedAndChosenThroughAutomation) {
     ASSERT_TRUE(pump_until([&] { return !owner.commands.empty(); }, kWaitMs));
     EXPECT_EQ(owner.commands, std::vector<int>{900});
     EXPECT_TRUE(ui::destroy_menu(menu));
+}
+
+// The system menu's own items are the system's, in the user's language; English where it is no
+// German.
+TEST(UiMenu, TheSystemMenuSpeaksTheUsersLanguage) {
+    struct Case {
+        const char* lang;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8",
+         {"&Wiederherstellen", "&Verschieben", "&Größe ändern", "Mi&nimieren", "Ma&ximieren", "", "&Schließen"}},
+        {"C", {"&Restore", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "", "&Close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const ScopedLocale locale(c.lang);
+        MenuOwner owner;
+        ASSERT_NE(ui::get_system_menu(owner.hwnd, false), 0u);
+        std::vector<am::MenuItemInfo> items;
+        std::atomic<bool> read{false};
+        std::thread driver([&] {
+            items = am::system_menu(owner.hwnd);
+            read = true;
+        });
+        ASSERT_TRUE(pump_until([&] { return read.load(); }, kWaitMs));
+        driver.join();
+        std::vector<std::string> texts;
+        for (const am::MenuItemInfo& i : items) texts.push_back(i.text);
+        EXPECT_EQ(texts, c.texts);
+    }
 }
 
 TEST(UiMenu, TheSystemMenuCarriesExtraItemsAndGreyedCloseRefusesToClose) {

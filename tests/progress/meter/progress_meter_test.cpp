@@ -144,6 +144,21 @@ TEST_F(ProgressMeterTest, ModuleModeFollowsAJobWithItsWaitOfferedAndAcknowledged
     EXPECT_EQ(meter.GetInterfaceLevel(), 1);
 }
 
+// The driver's names of the job's paper come in the user's language.
+TEST_F(ProgressMeterTest, PaperNamesAreInTheUsersLanguage) {
+    const test::ScopedLocale locale("de_DE.UTF-8");
+    const std::uint32_t job = spool_job(kPrinter, {"--pages", "2", "--page-ms", "400", "--wait", kFirstPageHold});
+    test::NoticeWindow window;
+    CProgressMeter meter;
+    start(meter, window, kWindowMask);
+    ASSERT_EQ(meter.AddPMJob(job, 1), 1);
+    PROGRESS_DATA data{};
+    ASSERT_TRUE(eventually([&] { return meter.GetJobStatus(&data) == 1; }));
+    EXPECT_EQ(text(data.szPaperSource), "Hinteres Fach");
+    EXPECT_EQ(text(data.szMediaType), "Normalpapier");
+    EXPECT_TRUE(eventually([&] { return meter.GetJobCount() == 0; }));
+}
+
 TEST_F(ProgressMeterTest, RemoteModeFollowsAJobThroughTheService) {
     test::ChildProcess service(test::bin_dir() / "vqrprogsvc", {"--port", "0", "--service", "KALMO_PM_RPCV2_01"});
     const auto ready = service.read_line();

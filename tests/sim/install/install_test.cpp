@@ -186,6 +186,7 @@ TEST(VqrsimInstall, ProfileAndDriverDataFileHoldTheModelAndLanguageSettings) {
         {data, kInfo, "LMWModuleI", "VQRLMW.DLL"},
         {data, kInfo, "ADDINMOD", "VQRADDIN.DLL"},
         {data, kInfo, "VQR3UIRESModuleI", "VQRRES_EN.DLL"},
+        {data, kInfo, "VQR3UIRESModuleI_07", "VQRRES_DE.DLL"},
         {data, kInfo, "ModelNameI", "VQR-IJ100"},
         {data, kDriver, "DeviceName", "VQR-IJ100"},
         {profile, "VQR-IJ100", "PrnDll", "libvqrmon.so"},

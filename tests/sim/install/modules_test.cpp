@@ -1,5 +1,6 @@
 // The installed language and add-in modules, loaded from the package as the system loads them.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "sim/addin/addin_abi.h"
 #include "sim/langmod/lmw_abi.h"
 #include "tests/sim/install/install_support.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::test {
 namespace {
@@ -62,6 +64,43 @@ TEST(InstalledLanguageModule, AnswersTheResourceModulePath) {
     EXPECT_EQ(lm.library_path(handle, kInfo, u"VQR3UIRESModuleI", buffer, static_cast<std::uint32_t>(needed - 1)), 0);
     EXPECT_EQ(lm.library_path(handle, kInfo, u"VQR3UIRESModuleI", buffer, static_cast<std::uint32_t>(needed)), 1);
     EXPECT_EQ(lm.library_path(handle, kInfo, u"ADDINMOD", buffer, 260), 1);  // a plain name is fine
+    EXPECT_EQ(lm.uninitialize(handle), 1);
+}
+
+// The module of the user's language, by the locale environment's order; English for a language
+// the package has no module for, and for one whose module is not installed.
+TEST(InstalledLanguageModule, AnswersTheResourceModuleOfTheUsersLanguage) {
+    install();
+    auto lm = load_language_module();
+    const std::u16string driver = utf8_to_utf16(kDriver);
+    const std::u16string dataFile = utf8_to_utf16((driver_dir() / "VQRIJ.INI").string());
+    const LMWInitRecord record{driver.c_str(), dataFile.c_str(), -1};
+    void* handle = nullptr;
+    ASSERT_EQ(lm.initialize(1, &record, &handle), 1);
+    const auto module_for = [&](const char* lang, const char* messages = nullptr) {
+        ScopedLocale locale(lang);
+        if (messages != nullptr) ::setenv("LC_MESSAGES", messages, 1);
+        char16_t buffer[260] = {};
+        EXPECT_EQ(lm.library_path(handle, kInfo, u"VQR3UIRESModuleI", buffer, 260), 1) << lang;
+        return fs::path(platform::utf16_to_utf8(buffer));
+    };
+    struct Case {
+        const char* lang;
+        const char* messages;
+        const char* module;
+    } const cases[] = {
+        {"de_DE.UTF-8", nullptr, "VQRRES_DE.DLL"},
+        {"de_AT", nullptr, "VQRRES_DE.DLL"},
+        {"en_US.UTF-8", nullptr, "VQRRES_EN.DLL"},
+        {"ja_JP.UTF-8", nullptr, "VQRRES_EN.DLL"},
+        {"C", nullptr, "VQRRES_EN.DLL"},
+        {"", nullptr, "VQRRES_EN.DLL"},
+        {"en_US.UTF-8", "de_DE.UTF-8", "VQRRES_DE.DLL"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(module_for(c.lang, c.messages), install_dir() / c.module) << c.lang;
+
+    fs::remove(install_dir() / "VQRRES_DE.DLL");
+    EXPECT_EQ(module_for("de_DE.UTF-8"), install_dir() / "VQRRES_EN.DLL");
     EXPECT_EQ(lm.uninitialize(handle), 1);
 }
 

@@ -44,6 +44,42 @@ TEST_F(Vqrstat, OnceJsonPrintsTheStatusOfTheVirtualPrinter) {
               "{\"name\":\"Yellow ink cartridge\",\"code\":5,\"level\":50}]}\n");
 }
 
+// The texts are the user's language's, both forms; English where the package has no module for it.
+struct LanguageCase {
+    const char* lang;
+    const char* json;  // the texts of the JSON line
+    const char* text;  // the lines of the text form
+};
+
+class VqrstatLanguage : public Vqrstat, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(VqrstatLanguage, PrintsTheTextsOfTheUsersLanguage) {
+    ASSERT_NO_FATAL_FAILURE(Printer(kFourInks));
+    const ScopedLocale locale(GetParam().lang);
+    const auto json = Stat({"--once", "--json", "VQR Inkjet 1"});
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_NE(json.out.find(GetParam().json), std::string::npos) << json.out;
+    const auto text = Stat({"--once", "VQR Inkjet 1"});
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    EXPECT_NE(text.out.find(GetParam().text), std::string::npos) << text.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, VqrstatLanguage,
+    ::testing::Values(
+        LanguageCase{
+            "de_DE.UTF-8",
+            "\"text\":\"Bereit\",\"message\":\"Der Drucker ist druckbereit.\",\"inks\":["
+            "{\"name\":\"Patrone Schwarz\",\"code\":1,\"level\":80}",
+            "text:     Bereit\nmessage:  Der Drucker ist druckbereit.\nink:      Patrone Schwarz (code 0x01) 80%\n"},
+        LanguageCase{"ja_JP.UTF-8",
+                     "\"text\":\"Ready\",\"message\":\"The printer is ready to print.\",\"inks\":["
+                     "{\"name\":\"Black ink cartridge\",\"code\":1,\"level\":80}",
+                     "text:     Ready\nmessage:  The printer is ready to print.\nink:      Black ink cartridge (code "
+                     "0x01) 80%\n"},
+        LanguageCase{"C", "\"text\":\"Ready\",\"message\":\"The printer is ready to print.\"",
+                     "text:     Ready\nmessage:  The printer is ready to print.\n"}));
+
 // A raw reply set on the printer is classified as the status tables say.
 struct RawCase {
     const char* hex;

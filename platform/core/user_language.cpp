@@ -1,23 +1,23 @@
-#include "foundation/profile/user_language.h"
+#include "platform/core/user_language.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "platform/core/text.h"
 
-namespace vqr {
+namespace vqr::platform {
 
 namespace {
 
 // Language and territory of a locale name; an empty territory is the language's default row.
 // Searched in order, first match wins; the row with a null language ends the table.
 struct LocaleLang {
-    const char* pszLanguage;
-    const char* pszTerritory;
-    std::uint16_t wPrimary;
-    std::uint16_t wSub;
+    const char* language;
+    const char* territory;
+    std::uint16_t primary;
+    std::uint16_t sub;
 };
-const LocaleLang LOCALE_LANGS[] = {
+const LocaleLang kLocaleLangs[] = {
     {"en", "GB", 0x09, 0x02}, {"en", "AU", 0x09, 0x03}, {"en", "CA", 0x09, 0x04}, {"en", "", 0x09, 0x01},
     {"ja", "", 0x11, 0x01},   {"de", "CH", 0x07, 0x02}, {"de", "AT", 0x07, 0x03}, {"de", "", 0x07, 0x01},
     {"fr", "BE", 0x0C, 0x02}, {"fr", "CA", 0x0C, 0x03}, {"fr", "CH", 0x0C, 0x04}, {"fr", "", 0x0C, 0x01},
@@ -32,26 +32,26 @@ const LocaleLang LOCALE_LANGS[] = {
 
 }  // namespace
 
-std::uint16_t LangIdFromLocale(std::string_view strLocale) {
+std::uint16_t lang_id_from_locale(std::string_view locale) {
     // "language[_territory][.codeset][@modifier]"
-    strLocale = strLocale.substr(0, strLocale.find_first_of(".@"));
-    const std::size_t nSep = strLocale.find_first_of("_-");
-    const std::string strLanguage = platform::ascii_lower(strLocale.substr(0, nSep));
-    const std::string strTerritory =
-        nSep == std::string_view::npos ? std::string() : platform::ascii_upper(strLocale.substr(nSep + 1));
-    for (const LocaleLang* p = LOCALE_LANGS; p->pszLanguage != nullptr; ++p) {
-        if (strLanguage == p->pszLanguage && (*p->pszTerritory == '\0' || strTerritory == p->pszTerritory))
-            return MakeLangId(p->wPrimary, p->wSub);
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    const std::size_t sep = locale.find_first_of("_-");
+    const std::string language = ascii_lower(locale.substr(0, sep));
+    const std::string territory = sep == std::string_view::npos ? std::string() : ascii_upper(locale.substr(sep + 1));
+    for (const LocaleLang* p = kLocaleLangs; p->language != nullptr; ++p) {
+        if (language == p->language && (*p->territory == '\0' || territory == p->territory))
+            return make_lang_id(p->primary, p->sub);
     }
-    return LANG_ID_ENGLISH_US;
+    return kLangIdEnglishUs;
 }
 
-std::uint16_t GetUserDefaultLangID() {
-    for (const char* pszName : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* pszValue = std::getenv(pszName);
-        if (pszValue != nullptr && *pszValue != '\0') return LangIdFromLocale(pszValue);
+std::uint16_t user_default_lang_id() {
+    // The first of these that is set and not empty decides, as it does for a program's messages.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return lang_id_from_locale(value);
     }
-    return LANG_ID_ENGLISH_US;
+    return kLangIdEnglishUs;
 }
 
-}  // namespace vqr
+}  // namespace vqr::platform

@@ -1,0 +1,43 @@
+#include "platform/core/user_language.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "tests/support/test_env.h"
+
+namespace vqr::platform {
+namespace {
+
+TEST(UserLanguage, LocaleNamesGiveLanguageIds) {
+    struct Case {
+        const char* locale;
+        std::uint16_t id;
+    } const cases[] = {
+        {"ja_JP.UTF-8", 0x0411}, {"en_US", 0x0409},   {"en_GB.UTF-8", 0x0809}, {"de_DE@euro", 0x0407},
+        {"de", 0x0407},          {"de_CH", 0x0807},   {"fr_CA.UTF-8", 0x0C0C}, {"zh_CN.GB2312", 0x0804},
+        {"C", 0x0409},           {"C.UTF-8", 0x0409}, {"POSIX", 0x0409},       {"", 0x0409},
+        {"xx_YY", 0x0409},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lang_id_from_locale(c.locale), c.id) << c.locale;
+    EXPECT_EQ(primary_lang_id(0x0411), 0x11);
+    EXPECT_EQ(sub_lang_id(0x0411), 0x01);
+    EXPECT_EQ(make_lang_id(0x07, 0x03), 0x0C07);
+}
+
+// LC_ALL, then LC_MESSAGES, then LANG: the first one set and not empty decides.
+TEST(UserLanguage, EnvironmentOrder) {
+    test::ScopedLocale locale("de_DE.UTF-8");
+    EXPECT_EQ(user_default_lang_id(), 0x0407);
+    ::setenv("LC_MESSAGES", "ja_JP", 1);
+    EXPECT_EQ(user_default_lang_id(), 0x0411);
+    ::setenv("LC_ALL", "fr_FR", 1);
+    EXPECT_EQ(user_default_lang_id(), 0x040C);
+    ::setenv("LC_ALL", "", 1);
+    EXPECT_EQ(user_default_lang_id(), 0x0411);
+    ::unsetenv("LC_MESSAGES");
+    ::unsetenv("LANG");
+    EXPECT_EQ(user_default_lang_id(), 0x0409) << "no locale named: English";
+}
+
+}  // namespace
+}  // namespace vqr::platform
