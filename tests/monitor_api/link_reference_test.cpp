@@ -1,6 +1,7 @@
 // The open session's reference on the link library: the library stays mapped exactly while a
 // session or a call uses it, whatever order a host calls the session exports in.
 #include "platform/core/text.h"
+#include "platform/module/module.h"
 #include "tests/monitor_api/session_host.h"
 #include "tests/sim/install/install_support.h"
 
@@ -11,6 +12,13 @@ class LinkReference : public SessionHost {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SessionHost::SetUp());
+        // A module that binds a unique symbol (the inline variables of an unoptimised build) is
+        // never unloaded by the C library, whoever holds it; then nothing here can be seen.
+        {
+            const auto probe = platform::Module::load((install_dir() / "TWAPI.DLL").string());
+            ASSERT_TRUE(probe.has_value());
+        }
+        if (LinkLibraryLoaded()) GTEST_SKIP() << "this build's link library can never be unloaded";
         // A first session tells the binding which driver names the library.
         ASSERT_NE(Open(), 0u);
         ASSERT_TRUE(LinkLibraryLoaded());
