@@ -52,12 +52,17 @@ protected:
         if (end_ != nullptr) end_();
     }
 
-    // A job that stands at its first page until its duplex wait is acknowledged.
-    static std::uint32_t SpoolStandingJob() {
-        const auto r = run_program(bin_dir() / "vqrsim", {"job", kPrinter1, "add", "--document", "Photo.png", "--pages",
-                                                          "2", "--page-ms", "200", "--wait", "0x4@1"});
+    // A job added to the virtual printer's queue with `vqrsim job ... add ARGS`: its spooler id.
+    static std::uint32_t SpoolJob(std::vector<std::string> args) {
+        args.insert(args.begin(), {"job", kPrinter1, "add"});
+        const auto r = run_program(bin_dir() / "vqrsim", args);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         return static_cast<std::uint32_t>(std::strtoul(r.out.c_str(), nullptr, 10));
+    }
+
+    // A job that stands at its first page until its duplex wait is acknowledged.
+    static std::uint32_t SpoolStandingJob() {
+        return SpoolJob({"--document", "Photo.png", "--pages", "2", "--page-ms", "200", "--wait", "0x4@1"});
     }
 
     static std::u16string Digits(std::uint32_t id) { return platform::utf8_to_utf16(std::to_string(id)); }
@@ -101,10 +106,8 @@ TEST_F(PrintToFile, AJobEndedFromOutsideEndsTheWait) {
     } cases[] = {{"cancelled", false}, {"deleted in the spooler", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto added = run_program(bin_dir() / "vqrsim", {"job", kPrinter1, "add", "--document", "Long.pdf", "--pages",
-                                                              "2", "--page-ms", "600000"});
-        ASSERT_EQ(added.exit_code, 0) << added.err;
-        const auto job = static_cast<std::uint32_t>(std::strtoul(added.out.c_str(), nullptr, 10));
+        const std::uint32_t job = SpoolJob({"--document", "Long.pdf", "--pages", "2", "--page-ms", "600000"});
+        ASSERT_NE(job, 0u);
         const JobBlock block(kTypeJobId, kFlagToFile, Digits(job));
         auto started = std::async(std::launch::async, [&] { return Start(kPrinter1, block.bytes.data()); });
         ASSERT_EQ(started.wait_for(std::chrono::seconds(2)), std::future_status::timeout) << "waits for the job";
@@ -117,7 +120,6 @@ TEST_F(PrintToFile, AJobEndedFromOutsideEndsTheWait) {
             EXPECT_EQ(r.exit_code, 0) << r.err;
         }
         ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-            << TraceLog().substr(TraceLog().size() > 6000 ? TraceLog().size() - 6000 : 0)
             << run_program(bin_dir() / "vqrsim", {"job", kPrinter1, "list"}).out;
         EXPECT_EQ(started.get(), 1);
         EXPECT_FALSE(Spooled(job));
