@@ -42,8 +42,11 @@ std::shared_ptr<sql::Database> hive_database(const std::filesystem::path& path) 
     }
     const auto it = cache.find(path.string());
     if (it != cache.end() && it->second->is_current()) return it->second;
-    auto db = std::make_shared<sql::Database>(path, sql::Schema{kSchema, kSchemaVersion},
-                                              sql::FailureResults{ERROR_CANTREAD, ERROR_CANTWRITE});
+    // Synced lazily, as the registry writes its hives: a value reaches the disk at the next
+    // checkpoint, flush or close, not with a sync per write.
+    auto db =
+        std::make_shared<sql::Database>(path, sql::Schema{kSchema, kSchemaVersion},
+                                        sql::FailureResults{ERROR_CANTREAD, ERROR_CANTWRITE}, sql::Syncing::Lazily);
     cache[path.string()] = db;
     return db;
 }

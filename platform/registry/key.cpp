@@ -45,7 +45,8 @@ struct Found {
 // Follows `parts` from the key `start`, creating missing levels when `create` is set (which needs
 // KEY_CREATE_SUB_KEY on `start`: ERROR_ACCESS_DENIED otherwise); without it a missing level is
 // ERROR_FILE_NOT_FOUND.
-long walk(sqlite3* db, const Key::Impl& start, const std::vector<std::string_view>& parts, bool create, Found& out) {
+long walk(sql::Connection& db, const Key::Impl& start, const std::vector<std::string_view>& parts, bool create,
+          Found& out) {
     if (!detail::key_exists(db, start.id)) return ERROR_KEY_DELETED;
     out = Found{start.id, start.path};
     for (const std::string_view part : parts) {
@@ -81,7 +82,17 @@ long transact(Hive hive, const std::function<long()>& body) {
         return ERROR_ACCESS_DENIED;
     }
     // Keys opened inside share this connection, so their writes join the transaction.
-    return db->write([&](sqlite3*) { return body(); });
+    return db->write([&](sql::Connection&) { return body(); });
+}
+
+long flush(Hive hive) {
+    try {
+        return detail::hive_database(hive_file(hive))->flush() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    } catch (const sql::SqlError&) {
+        return ERROR_CANTWRITE;
+    } catch (const RootError&) {
+        return ERROR_ACCESS_DENIED;
+    }
 }
 
 Key::Key() = default;
@@ -134,7 +145,7 @@ long Key::open_subkey(std::string_view subpath, std::uint32_t access, Key& out) 
     if (impl_) {
         const auto parts = detail::split_key_path(subpath);
         Found found{};
-        rc = impl_->db->read([&](sqlite3* db) -> long { return walk(db, *impl_, parts, false, found); });
+        rc = impl_->db->read([&](sql::Connection& db) -> long { return walk(db, *impl_, parts, false, found); });
         if (rc == ERROR_SUCCESS)
             result.impl_ = std::make_unique<Impl>(Impl{impl_->db, impl_->hive, found.id, std::move(found.path), access});
     }
@@ -150,7 +161,8 @@ long Key::create_subkey(std::string_view subpath, std::uint32_t access, Key& out
         const auto parts = detail::split_key_path(subpath);
         const bool fits = is_valid_key_path(subpath) && depth_of(impl_->path) + parts.size() <= kMaxKeyDepth;
         rc = fits ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-        if (rc == ERROR_SUCCESS) rc = impl_->db->write([&](sqlite3* db) -> long { return walk(db, *impl_, parts, true, found); });
+        if (rc == ERROR_SUCCESS)
+            rc = impl_->db->write([&](sql::Connection& db) -> long { return walk(db, *impl_, parts, true, found); });
         if (rc == ERROR_SUCCESS)
             result.impl_ = std::make_unique<Impl>(Impl{impl_->db, impl_->hive, found.id, found.path, access});
     }
@@ -162,7 +174,7 @@ long Key::create_subkey(std::string_view subpath, std::uint32_t access, Key& out
 long Key::query_value(std::string_view name, std::uint32_t* type, std::string* bytes) const {
     if (!impl_) return ERROR_INVALID_HANDLE;
     if (!allows(impl_->access, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    return impl_->db->read([&](sqlite3* db) -> long {
+    return impl_->db->read([&](sql::Connection& db) -> long {
         if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
         auto value = detail::find_value(db, impl_->id, name);
         if (!value) return ERROR_FILE_NOT_FOUND;
@@ -175,7 +187,7 @@ long Key::query_value(std::string_view name, std::uint32_t* type, std::string* b
 long Key::set_value(std::string_view name, std::uint32_t type, std::string_view bytes) const {
     if (!impl_) return ERROR_INVALID_HANDLE;
     if (!allows(impl_->access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return impl_->db->write([&](sqlite3* db) -> long {
+    return impl_->db->write([&](sql::Connection& db) -> long {
         if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
         detail::put_value(db, impl_->id, name, type, bytes);
         return ERROR_SUCCESS;
@@ -185,7 +197,7 @@ long Key::set_value(std::string_view name, std::uint32_t type, std::string_view 
 long Key::delete_value(std::string_view name) const {
     if (!impl_) return ERROR_INVALID_HANDLE;
     if (!allows(impl_->access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return impl_->db->write([&](sqlite3* db) -> long {
+    return impl_->db->write([&](sql::Connection& db) -> long {
         if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
         return detail::remove_value(db, impl_->id, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
@@ -194,7 +206,7 @@ long Key::delete_value(std::string_view name) const {
 long Key::enum_subkey(std::uint32_t index, std::string* name) const {
     if (!impl_) return ERROR_INVALID_HANDLE;
     if (!allows(impl_->access, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    return impl_->db->read([&](sqlite3* db) -> long {
+    return impl_->db->read([&](sql::Connection& db) -> long {
         if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
         auto sub = detail::subkey_at(db, impl_->id, index);
         if (!sub) return ERROR_NO_MORE_ITEMS;
@@ -206,7 +218,7 @@ long Key::enum_subkey(std::uint32_t index, std::string* name) const {
 long Key::enum_value(std::uint32_t index, std::string* name, std::uint32_t* type, std::string* bytes) const {
     if (!impl_) return ERROR_INVALID_HANDLE;
     if (!allows(impl_->access, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    return impl_->db->read([&](sqlite3* db) -> long {
+    return impl_->db->read([&](sql::Connection& db) -> long {
         if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
         auto value = detail::value_at(db, impl_->id, index);
         if (!value) return ERROR_NO_MORE_ITEMS;
@@ -222,7 +234,7 @@ long Key::delete_tree(std::string_view subkey) const {
     const auto parts = detail::split_key_path(subkey);
     if (parts.empty() && !allows(impl_->access, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS))
         return ERROR_ACCESS_DENIED;
-    return impl_->db->write([&](sqlite3* db) -> long {
+    return impl_->db->write([&](sql::Connection& db) -> long {
         Found found{};
         if (const long rc = walk(db, *impl_, parts, false, found); rc != ERROR_SUCCESS) return rc;
         if (parts.empty()) {
