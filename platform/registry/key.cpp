@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "platform/core/format.h"
 #include "platform/core/root.h"
@@ -65,6 +67,47 @@ long walk(sql::Connection& db, const Key::Impl& start, const std::vector<std::st
     return ERROR_SUCCESS;
 }
 
+// The hive transaction running on this thread, per hive: keys opened inside it use its
+// connection, so their changes join it, and the hive file is not looked for again.
+std::shared_ptr<sql::Database>& running(Hive hive) {
+    thread_local std::array<std::shared_ptr<sql::Database>, 2> t_running;
+    return t_running[hive == Hive::LocalMachine ? 1 : 0];
+}
+
+class RunningScope {
+public:
+    RunningScope(Hive hive, std::shared_ptr<sql::Database> db)
+        : slot_(running(hive)), saved_(std::exchange(slot_, std::move(db))) {}
+    ~RunningScope() { slot_ = std::move(saved_); }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    std::shared_ptr<sql::Database>& slot_;
+    std::shared_ptr<sql::Database> saved_;
+};
+
+// The hive's connection: the running transaction's, else the one of the file under the current
+// root. Throws sql::SqlError or RootError.
+std::shared_ptr<sql::Database> database_of(Hive hive) {
+    if (const std::shared_ptr<sql::Database>& db = running(hive)) return db;
+    return detail::hive_database(hive_file(hive));
+}
+
+long in_transaction(Hive hive, bool writing, const std::function<long()>& body) {
+    std::shared_ptr<sql::Database> db;
+    try {
+        db = database_of(hive);
+    } catch (const sql::SqlError&) {
+        return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    } catch (const RootError&) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const RunningScope scope(hive, db);
+    const auto inner = [&](sql::Connection&) { return body(); };
+    return writing ? db->write(inner) : db->read(inner);
+}
+
 }  // namespace
 
 std::filesystem::path hive_file(Hive hive) {
@@ -72,22 +115,13 @@ std::filesystem::path hive_file(Hive hive) {
     return hive == Hive::LocalMachine ? dir / "machine.db" : dir / format("user-%u.db", static_cast<unsigned>(::getuid()));
 }
 
-long transact(Hive hive, const std::function<long()>& body) {
-    std::shared_ptr<sql::Database> db;
-    try {
-        db = detail::hive_database(hive_file(hive));
-    } catch (const sql::SqlError&) {
-        return ERROR_CANTWRITE;
-    } catch (const RootError&) {
-        return ERROR_ACCESS_DENIED;
-    }
-    // Keys opened inside share this connection, so their writes join the transaction.
-    return db->write([&](sql::Connection&) { return body(); });
-}
+long transact(Hive hive, const std::function<long()>& body) { return in_transaction(hive, true, body); }
+
+long snapshot(Hive hive, const std::function<long()>& body) { return in_transaction(hive, false, body); }
 
 long flush(Hive hive) {
     try {
-        return detail::hive_database(hive_file(hive))->flush() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+        return database_of(hive)->flush() ? ERROR_SUCCESS : ERROR_CANTWRITE;
     } catch (const sql::SqlError&) {
         return ERROR_CANTWRITE;
     } catch (const RootError&) {
@@ -108,8 +142,7 @@ Hive Key::hive() const { return impl_ ? impl_->hive : Hive::CurrentUser; }
 // The hive's root key, with every right as Windows gives its predefined keys.
 long Key::open_root(Hive hive, Key& out) {
     try {
-        out.impl_ = std::make_unique<Impl>(
-            Impl{detail::hive_database(hive_file(hive)), hive, detail::kRootKeyId, {}, KEY_ALL_ACCESS});
+        out.impl_ = std::make_unique<Impl>(Impl{database_of(hive), hive, detail::kRootKeyId, {}, KEY_ALL_ACCESS});
         return ERROR_SUCCESS;
     } catch (const sql::SqlError&) {
         out = Key();
@@ -161,7 +194,11 @@ long Key::create_subkey(std::string_view subpath, std::uint32_t access, Key& out
         const auto parts = detail::split_key_path(subpath);
         const bool fits = is_valid_key_path(subpath) && depth_of(impl_->path) + parts.size() <= kMaxKeyDepth;
         rc = fits ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+        // A key that exists already is opened without a write transaction, whose lock would wait
+        // for other writers.
         if (rc == ERROR_SUCCESS)
+            rc = impl_->db->read([&](sql::Connection& db) -> long { return walk(db, *impl_, parts, false, found); });
+        if (rc == ERROR_FILE_NOT_FOUND)
             rc = impl_->db->write([&](sql::Connection& db) -> long { return walk(db, *impl_, parts, true, found); });
         if (rc == ERROR_SUCCESS)
             result.impl_ = std::make_unique<Impl>(Impl{impl_->db, impl_->hive, found.id, found.path, access});
@@ -187,6 +224,16 @@ long Key::query_value(std::string_view name, std::uint32_t* type, std::string* b
 long Key::set_value(std::string_view name, std::uint32_t type, std::string_view bytes) const {
     if (!impl_) return ERROR_INVALID_HANDLE;
     if (!allows(impl_->access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    // A value that already holds this type and data is left alone: polls store the same status
+    // again and again, and such a write would only cost a commit.
+    bool same = false;
+    const long rc = impl_->db->read([&](sql::Connection& db) -> long {
+        if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
+        const auto value = detail::find_value(db, impl_->id, name);
+        same = value && value->type == type && value->data == bytes;
+        return ERROR_SUCCESS;
+    });
+    if (rc == ERROR_KEY_DELETED || (rc == ERROR_SUCCESS && same)) return rc;
     return impl_->db->write([&](sql::Connection& db) -> long {
         if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
         detail::put_value(db, impl_->id, name, type, bytes);
