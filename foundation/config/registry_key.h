@@ -29,6 +29,8 @@ public:
     bool open(Hive root, std::string_view path, bool create = false, std::uint32_t access = 0);
     // The hive's root itself, for the callers that mean it.
     bool openRoot(Hive root, std::uint32_t access = 0);
+    // A subkey of an open key (read access when `access` is 0); a path below it walks only that far.
+    bool openSubkey(const RegistryKey& parent, std::string_view path, std::uint32_t access = 0);
     void close();
     bool isOpen() const { return m_bOpen; }
     std::uint32_t access() const { return m_dwAccess; }
