@@ -9,6 +9,8 @@ using sql::SqlError;
 using sql::Statement;
 
 bool key_exists(sql::Connection& db, std::int64_t id) {
+    // The hive's root is made with the file and never deleted (deleting its tree clears it).
+    if (id == kRootKeyId) return true;
     Statement s = db.statement("SELECT 1 FROM keys WHERE id = ?1");
     return s.bind(id).step();
 }
