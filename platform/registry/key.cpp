@@ -1,7 +1,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "platform/core/format.h"
@@ -68,29 +67,31 @@ long walk(sql::Connection& db, const Key::Impl& start, const std::vector<std::st
 }
 
 // The hive transaction running on this thread, per hive: keys opened inside it use its
-// connection, so their changes join it, and the hive file is not looked for again.
-std::shared_ptr<sql::Database>& running(Hive hive) {
-    thread_local std::array<std::shared_ptr<sql::Database>, 2> t_running;
+// connection, so their changes join it, and the hive file is not looked for again. A plain
+// pointer to the transaction's own reference: a thread-local object with a destructor would keep
+// a module that links the registry from being unloaded.
+const std::shared_ptr<sql::Database>*& running(Hive hive) {
+    thread_local const std::shared_ptr<sql::Database>* t_running[2] = {nullptr, nullptr};
     return t_running[hive == Hive::LocalMachine ? 1 : 0];
 }
 
 class RunningScope {
 public:
-    RunningScope(Hive hive, std::shared_ptr<sql::Database> db)
-        : slot_(running(hive)), saved_(std::exchange(slot_, std::move(db))) {}
-    ~RunningScope() { slot_ = std::move(saved_); }
+    RunningScope(Hive hive, const std::shared_ptr<sql::Database>& db)
+        : slot_(running(hive)), saved_(std::exchange(slot_, &db)) {}
+    ~RunningScope() { slot_ = saved_; }
     RunningScope(const RunningScope&) = delete;
     RunningScope& operator=(const RunningScope&) = delete;
 
 private:
-    std::shared_ptr<sql::Database>& slot_;
-    std::shared_ptr<sql::Database> saved_;
+    const std::shared_ptr<sql::Database>*& slot_;
+    const std::shared_ptr<sql::Database>* saved_;
 };
 
 // The hive's connection: the running transaction's, else the one of the file under the current
 // root. Throws sql::SqlError or RootError.
 std::shared_ptr<sql::Database> database_of(Hive hive) {
-    if (const std::shared_ptr<sql::Database>& db = running(hive)) return db;
+    if (const std::shared_ptr<sql::Database>* db = running(hive)) return *db;
     return detail::hive_database(hive_file(hive));
 }
 
