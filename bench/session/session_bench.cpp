@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session/status_handoff.h"
@@ -32,15 +34,20 @@ public:
         auto process = vqr::platform::Process::start(command);
         if (!process || !process->wait(vqr::platform::kInfinite) || process->exit_code() != 0)
             throw std::runtime_error("vqrsim install failed");
+        installed_ = std::chrono::steady_clock::now();
     }
     ~BenchRoot() {
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
     std::filesystem::path install_dir() const { return root_ / "opt" / "vqr3"; }
+    // Waits until the installed files are a few seconds old, as a polling host's are: profile
+    // files changed in the last 3 s are parsed again at every read (platform/profile).
+    void settle() const { std::this_thread::sleep_until(installed_ + std::chrono::seconds(4)); }
 
 private:
     std::filesystem::path root_;
+    std::chrono::steady_clock::time_point installed_;
 };
 
 BenchRoot& Root() {
@@ -49,6 +56,7 @@ BenchRoot& Root() {
 }
 
 void BM_PrGetStatusRoundTrip(benchmark::State& state) {
+    Root().settle();
     const auto library = vqr::platform::Module::load((Root().install_dir() / "libvqrmon.so").string());
     if (!library) return state.SkipWithError("libvqrmon.so does not load");
     const auto start = library->function<PrMonitoringStartFn>("PrMonitoringStart");
