@@ -71,8 +71,7 @@ std::shared_ptr<const Document> read_document(const fs::path& file) {
     }
     // Not make_shared: its type tag is a unique symbol, and a module holding one can never be
     // unloaded (modules that link this file are loaded, unloaded and replaced).
-    const std::shared_ptr<const Document> document(
-        new Document(Document::parse(read_file(file).value_or(std::string()))));
+    std::shared_ptr<const Document> document(new Document(Document::parse(read_file(file).value_or(std::string()))));
     // Kept only when the file stayed the same around the read and cannot change unseen.
     const std::optional<Stamp> after = stamp_of(file);
     if (before && after && *before == *after && settled(*after)) {

@@ -59,7 +59,7 @@ std::optional<PrinterState> read_state(std::string_view name) {
 
 fs::path printers_dir() {
     platform::root_subdir("sim");  // made private to the user, as every folder of the root
-    const fs::path dir = printers_path();
+    fs::path dir = printers_path();
     std::error_code ec;
     fs::create_directories(dir, ec);
     fs::permissions(dir, fs::perms::owner_all, ec);
