@@ -16,6 +16,11 @@ enum : int { STATUS_STORED = 0, STATUS_NO_TARGET_KEY = 1, STATUS_KEY_NOT_OPEN = 
 // Writes the binary "Status" and the DWORD "Channel"; STATUS_STORED only when both were written.
 int SetStatusToRegistry(std::string_view strPrinter, std::string_view strPort, const std::uint8_t* pReply,
                         int iSize, std::uint32_t dwChannel);
+// SetStatusToRegistry and then, only when both values were stored, "ComStatus" = dwComStatus, in
+// one transaction of the hive; SetStatusToRegistry's result (STATUS_NOT_WRITTEN also when the
+// transaction does not commit).
+int SetStatusAndComStatus(std::string_view strPrinter, std::string_view strPort, const std::uint8_t* pReply, int iSize,
+                          std::uint32_t dwChannel, std::uint32_t dwComStatus);
 // Writes the DWORD "ComStatus"; nothing when the target key is missing or does not open.
 void SetComStatus(std::string_view strPrinter, std::string_view strPort, std::uint32_t dwValue);
 // "ComStatus"; 2 when the value is absent, 1 when the target key is missing or does not open.

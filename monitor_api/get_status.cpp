@@ -149,12 +149,8 @@ int GetStatus(int iEnableGetStatusErr, const StatusOutputs& out) {
     }
     const std::string& strPrinter = cBaseInfo.GetPrinterName();
     const std::string& strPort = cBaseInfo.GetPortName();
-    // Only a stored reply is announced as new: otherwise the status window would take the reply
-    // stored before for this one.
-    const int iStored =
-        SetStatusToRegistry(strPrinter, strPort, aReply.data(), static_cast<int>(aReply.size()), cBuffer.m_dwStatusChannel);
-    if (iStored == STATUS_STORED) SetComStatus(strPrinter, strPort, COMSTATUS_NEW_REPLY);
-    else TraceWrite(cTrace, "PrGetStatus : error : SetStatusToRegistry : %d\n", iStored);
+    const int iStored = HandOffReply(strPrinter, strPort, aReply, cBuffer.m_dwStatusChannel);
+    if (iStored != STATUS_STORED) TraceWrite(cTrace, "PrGetStatus : error : SetStatusToRegistry : %d\n", iStored);
     *out.pnRealStatusNo = pStatus->GetStatusNo();
     *out.pnSimpleStatusNo = pStatus->GetSimpleStatusNo();
     *out.pbPrinting = pStatus->GetPrintState();

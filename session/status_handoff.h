@@ -4,6 +4,7 @@
 // and the notify choice the status answers carry.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "link/status_registry.h"
 
@@ -15,6 +16,12 @@ inline constexpr std::uint32_t COMSTATUS_NEW_REPLY = 1;
 inline constexpr std::uint32_t COMSTATUS_FOREIGN = 3;       // written by the print-job monitor only
 inline constexpr std::uint32_t COMSTATUS_COMM_ERROR = 4;
 inline constexpr std::uint32_t COMSTATUS_OFFLINE = 5;
+
+// The hand-off of a good reply as each poll makes it: stores "Status" and "Channel" and, only when
+// both were stored, announces the reply with "ComStatus" = COMSTATUS_NEW_REPLY, in one transaction
+// of the hive (SetStatusAndComStatus).
+int HandOffReply(std::string_view strPrinter, std::string_view strPort, const std::vector<std::uint8_t>& aReply,
+                 std::uint32_t dwChannel);
 
 // The pop-up and sound choice of a notify item: 0, or 1 when the target key or its "Notify"
 // subkey cannot be opened (both outputs 0 then). The sound is only requested with a pop-up.

@@ -1,12 +1,15 @@
 // One PrGetStatus round trip against the virtual printer (link library read, classification,
 // registry hand-off, notify lookup), and the registry hand-off alone, as a polling host pays them.
+// Run it under `strace -f -c -e trace=fsync,fdatasync` to count the syncs polling costs.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session/status_handoff.h"
@@ -31,15 +34,20 @@ public:
         auto process = vqr::platform::Process::start(command);
         if (!process || !process->wait(vqr::platform::kInfinite) || process->exit_code() != 0)
             throw std::runtime_error("vqrsim install failed");
+        installed_ = std::chrono::steady_clock::now();
     }
     ~BenchRoot() {
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
     std::filesystem::path install_dir() const { return root_ / "opt" / "vqr3"; }
+    // Waits until the installed files are a few seconds old, as a polling host's are: profile
+    // files changed in the last 3 s are parsed again at every read (platform/profile).
+    void settle() const { std::this_thread::sleep_until(installed_ + std::chrono::seconds(4)); }
 
 private:
     std::filesystem::path root_;
+    std::chrono::steady_clock::time_point installed_;
 };
 
 BenchRoot& Root() {
@@ -48,6 +56,7 @@ BenchRoot& Root() {
 }
 
 void BM_PrGetStatusRoundTrip(benchmark::State& state) {
+    Root().settle();
     const auto library = vqr::platform::Module::load((Root().install_dir() / "libvqrmon.so").string());
     if (!library) return state.SkipWithError("libvqrmon.so does not load");
     const auto start = library->function<PrMonitoringStartFn>("PrMonitoringStart");
@@ -70,23 +79,33 @@ void BM_PrGetStatusRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_PrGetStatusRoundTrip)->Unit(benchmark::kMicrosecond);
 
-void BM_RegistryHandOff(benchmark::State& state) {
+// The hand-off of a good reply as PrGetStatus makes it on every poll ("Status", "Channel", then
+// "ComStatus" = 1 in the printer's target key). Steady: the printer answers the same status each
+// time, as it mostly does. Changing: every poll brings another reply, so every poll commits.
+void RegistryHandOff(benchmark::State& state, bool changing) {
     Root();
     // The printer's target key exists once the library has seen the printer.
     const auto library = vqr::platform::Module::load((Root().install_dir() / "libvqrmon.so").string());
     const auto release = library ? library->function<PrReleaseRegistryFn>("PrReleaseRegistry") : nullptr;
     if (release == nullptr || release(u"VQR Inkjet 1", u"VQR Inkjet Series", u"USB001", u"VQR-IJ100") != 0)
         return state.SkipWithError("no target key");
-    const std::vector<std::uint8_t> reply(33, 0x42);
+    const std::vector<std::uint8_t> replies[] = {std::vector<std::uint8_t>(33, 0x42),
+                                                 std::vector<std::uint8_t>(33, 0x43)};
+    std::size_t poll = 0;
     for (auto _ : state) {
-        if (vqr::SetStatusToRegistry(kPrinter, "", reply.data(), static_cast<int>(reply.size()), 0x10000005) != 0) {
+        const auto& reply = replies[changing ? poll++ % 2 : 0];
+        if (vqr::HandOffReply(kPrinter, "", reply, 0x10000005) != vqr::STATUS_STORED) {
             state.SkipWithError("the hand-off is not written");
             break;
         }
-        vqr::SetComStatus(kPrinter, "", vqr::COMSTATUS_NEW_REPLY);
     }
 }
+
+void BM_RegistryHandOff(benchmark::State& state) { RegistryHandOff(state, false); }
 BENCHMARK(BM_RegistryHandOff)->Unit(benchmark::kMicrosecond);
+
+void BM_RegistryHandOffChanging(benchmark::State& state) { RegistryHandOff(state, true); }
+BENCHMARK(BM_RegistryHandOffChanging)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -18,6 +18,19 @@ bool RegistryKey::open(Hive root, std::string_view path, bool create, std::uint3
     return m_bOpen;
 }
 
+bool RegistryKey::openSubkey(const RegistryKey& parent, std::string_view path, std::uint32_t access) {
+    // `parent` may be this very key: the handle opens before this key lets go of its own.
+    const std::uint32_t dwAccess = access != 0 ? access : KEY_READ;
+    platform::reg::Key hKey;
+    const bool bOpen =
+        !path.empty() && parent.m_bOpen && parent.m_hKey.open_subkey(path, dwAccess, hKey) == ERROR_SUCCESS;
+    close();
+    m_hKey = std::move(hKey);
+    m_bOpen = bOpen;
+    m_dwAccess = bOpen ? dwAccess : 0;
+    return m_bOpen;
+}
+
 void RegistryKey::close() {
     m_hKey = Key();
     m_bOpen = false;

@@ -27,6 +27,8 @@ public:
     // `access` (full access when 0). Returns whether the key is open. An empty path opens nothing:
     // a key name that came out empty must never reach the hive's root.
     bool open(Hive root, std::string_view path, bool create = false, std::uint32_t access = 0);
+    // A subkey of an open key (read access when `access` is 0); a path below it walks only that far.
+    bool openSubkey(const RegistryKey& parent, std::string_view path, std::uint32_t access = 0);
     void close();
     bool isOpen() const { return m_bOpen; }
     std::uint32_t access() const { return m_dwAccess; }

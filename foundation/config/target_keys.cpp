@@ -78,17 +78,36 @@ TargetName TargetNameOf(std::string_view strPrinter, std::string_view strPort) {
     return {TARGET_KLL, std::string(strPrinter)};
 }
 
+namespace {
+
+// The first slot of the open list key whose "Name" equals `strName` ignoring case, opened with
+// `access` into `cEntry`; its subkey name, or nullopt.
+std::optional<std::string> FindSlot(const RegistryKey& cList, std::string_view strName, std::uint32_t access,
+                                    RegistryKey& cEntry) {
+    for (std::uint32_t i = 0;; ++i) {
+        std::string strSubkey = cList.enumSubkey(i);
+        if (strSubkey.empty()) return std::nullopt;
+        if (cEntry.openSubkey(cList, strSubkey, access) && platform::equals_nocase(cEntry.readString("Name"), strName))
+            return strSubkey;
+    }
+}
+
+}  // namespace
+
 std::optional<std::string> FindTargetKey(std::string_view strName, TargetList eList) {
     const char* pszList = TargetListPath(eList);
     const RegistryKey cList(HKEY_CURRENT_USER, pszList);
-    if (!cList.isOpen()) return std::nullopt;
-    for (std::uint32_t i = 0;; ++i) {
-        const std::string strSubkey = cList.enumSubkey(i);
-        if (strSubkey.empty()) return std::nullopt;
-        const std::string strPath = std::string(pszList) + "\\" + strSubkey;
-        const RegistryKey cEntry(HKEY_CURRENT_USER, strPath);
-        if (cEntry.isOpen() && platform::equals_nocase(cEntry.readString("Name"), strName)) return strPath;
-    }
+    RegistryKey cEntry;
+    const std::optional<std::string> strSubkey = FindSlot(cList, strName, KEY_READ, cEntry);
+    if (!strSubkey) return std::nullopt;
+    return std::string(pszList) + "\\" + *strSubkey;
+}
+
+bool OpenTargetKey(const TargetName& target, std::uint32_t access, RegistryKey& cKey) {
+    const RegistryKey cList(HKEY_CURRENT_USER, TargetListPath(target.m_eList));
+    if (FindSlot(cList, target.m_strName, access, cKey)) return true;
+    cKey.close();
+    return false;
 }
 
 int CreateTargetKey(std::string_view strName, TargetList eList, std::string& strPath) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/config/registry_key.h"
+
 namespace vqr {
 
 enum TargetList { TARGET_KLL, TARGET_KLN };
@@ -29,6 +31,9 @@ std::optional<std::string> FindTargetKey(std::string_view strName, TargetList eL
 inline std::optional<std::string> FindTargetKey(const TargetName& target) {
     return FindTargetKey(target.m_strName, target.m_eList);
 }
+
+// Opens that first matching slot with `access` into `cKey`; false when there is none.
+bool OpenTargetKey(const TargetName& target, std::uint32_t access, RegistryKey& cKey);
 
 // Results of CreateTargetKey.
 enum : int {

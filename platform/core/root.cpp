@@ -26,13 +26,12 @@ std::optional<fs::path> root_location() {
     return std::nullopt;
 }
 
-// Why `dir` may not serve as the root: it must be a directory of this user that nobody else can
-// write, inside folders that only their owner (this user or the system) can change, or that
-// keep others' entries apart with the sticky bit (as /tmp does). Empty when it is fit.
-std::string unfit_reason(const fs::path& dir) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(dir, ec);
-    if (ec) return format("the data root %s cannot be used: %s", dir.c_str(), ec.message().c_str());
+// Why the directory `real` (a canonical path) may not serve as the root: it must be a directory
+// of this user that nobody else can write, inside folders that only their owner (this user or
+// the system) can change, or that keep others' entries apart with the sticky bit (as /tmp
+// does). Empty when it is fit. Runs on every call that needs the root, so it walks the parents
+// as strings rather than as paths split into components.
+std::string unfit_reason(const std::string& real) {
     const uid_t me = ::geteuid();
     struct stat st {};
     if (::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -43,13 +42,14 @@ std::string unfit_reason(const fs::path& dir) {
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return format("the data root %s can be written by other users (mode %03o); make it private (chmod 700)",
                       real.c_str(), static_cast<unsigned>(st.st_mode & 0777));
-    for (fs::path up = real.parent_path(); !up.empty(); up = up.parent_path()) {
+    for (std::string up = real; up != "/";) {
+        const std::size_t cut = up.rfind('/');
+        up.resize(cut == 0 || cut == std::string::npos ? 1 : cut);
         if (::stat(up.c_str(), &st) != 0) return format("%s: %s", up.c_str(), std::strerror(errno));
         const bool ownerOk = st.st_uid == me || st.st_uid == 0;
         const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
         if (!ownerOk || othersWrite)
             return format("the data root %s lies in %s, which other users can change", real.c_str(), up.c_str());
-        if (up == up.root_path()) break;
     }
     return {};
 }
@@ -70,8 +70,13 @@ std::string root_problem() {
     if (!root)
         return "no data root: set VQR_ROOT, XDG_DATA_HOME or HOME (a shared folder is never used in their place)";
     std::error_code ec;
-    if (!fs::is_directory(*root, ec)) make_private_dir(*root);
-    return unfit_reason(*root);
+    fs::path real = fs::canonical(*root, ec);
+    if (ec == std::errc::no_such_file_or_directory) {
+        make_private_dir(*root);
+        real = fs::canonical(*root, ec);
+    }
+    if (ec) return format("the data root %s cannot be used: %s", root->c_str(), ec.message().c_str());
+    return unfit_reason(real.native());
 }
 
 bool report_root_problem(const char* program) {

@@ -12,13 +12,12 @@
 #include "platform/core/text.h"
 #include "platform/core/unique_fd.h"
 #include "platform/profile/document.h"
+#include "platform/profile/document_cache.h"
 
 namespace vqr::platform::profile {
 namespace fs = std::filesystem;
 
 namespace {
-
-Document load(const fs::path& file) { return Document::parse(read_file(file).value_or(std::string())); }
 
 std::string_view strip_quotes(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
@@ -107,20 +106,20 @@ bool edit(const fs::path& file, bool create, const std::function<bool(Document&)
 
 std::uint32_t get_private_profile_string(const char* section, const char* key, const char* default_value,
                                          char16_t* buffer, std::uint32_t size, const fs::path& file) {
-    const Document doc = load(file);
-    if (section == nullptr) return copy_list(doc.section_names(), buffer, size);
-    if (key == nullptr) return copy_list(doc.key_names(section), buffer, size);
-    return copy_text(lookup(doc, section, key, default_value ? default_value : ""), buffer, size);
+    const std::shared_ptr<const Document> doc = read_document(file);
+    if (section == nullptr) return copy_list(doc->section_names(), buffer, size);
+    if (key == nullptr) return copy_list(doc->key_names(section), buffer, size);
+    return copy_text(lookup(*doc, section, key, default_value ? default_value : ""), buffer, size);
 }
 
 std::uint32_t get_private_profile_section(const char* section, char16_t* buffer, std::uint32_t size,
                                           const fs::path& file) {
     if (section == nullptr) return copy_list({}, buffer, size);
-    return copy_list(load(file).section_lines(section), buffer, size);
+    return copy_list(read_document(file)->section_lines(section), buffer, size);
 }
 
 std::uint32_t get_private_profile_section_names(char16_t* buffer, std::uint32_t size, const fs::path& file) {
-    return copy_list(load(file).section_names(), buffer, size);
+    return copy_list(read_document(file)->section_names(), buffer, size);
 }
 
 bool write_private_profile_string(const char* section, const char* key, const char* value, const fs::path& file) {
@@ -132,7 +131,7 @@ bool write_private_profile_string(const char* section, const char* key, const ch
 
 std::string read_string(const fs::path& file, std::string_view section, std::string_view key,
                         std::string_view default_value) {
-    return lookup(load(file), section, key, default_value);
+    return lookup(*read_document(file), section, key, default_value);
 }
 
 int read_int(const fs::path& file, std::string_view section, std::string_view key, int default_value) {
@@ -150,13 +149,13 @@ int read_int(const fs::path& file, std::string_view section, std::string_view ke
 }
 
 std::vector<std::string> read_section(const fs::path& file, std::string_view section) {
-    return load(file).section_lines(section);
+    return read_document(file)->section_lines(section);
 }
 
-std::vector<std::string> read_section_names(const fs::path& file) { return load(file).section_names(); }
+std::vector<std::string> read_section_names(const fs::path& file) { return read_document(file)->section_names(); }
 
 std::vector<std::string> read_key_names(const fs::path& file, std::string_view section) {
-    return load(file).key_names(section);
+    return read_document(file)->key_names(section);
 }
 
 bool write_string(const fs::path& file, std::string_view section, std::string_view key, std::string_view value) {

@@ -32,7 +32,10 @@ std::shared_ptr<sql::Database> hive_database(const std::filesystem::path& path) 
     static std::mutex cache_mutex;
     static std::map<std::string, std::shared_ptr<sql::Database>> cache;
     const std::lock_guard lock(cache_mutex);
-    // Roots come and go (tests, tools): forget idle connections whose file is gone or replaced.
+    const auto found = cache.find(path.string());
+    if (found != cache.end() && found->second->is_current()) return found->second;
+    // Roots come and go (tests, tools): on the way to a new connection, forget idle ones whose file
+    // is gone or replaced.
     for (auto it = cache.begin(); it != cache.end();) {
         if (it->second.use_count() == 1 && !it->second->is_current()) {
             it = cache.erase(it);
@@ -40,10 +43,11 @@ std::shared_ptr<sql::Database> hive_database(const std::filesystem::path& path) 
             ++it;
         }
     }
-    const auto it = cache.find(path.string());
-    if (it != cache.end() && it->second->is_current()) return it->second;
-    auto db = std::make_shared<sql::Database>(path, sql::Schema{kSchema, kSchemaVersion},
-                                              sql::FailureResults{ERROR_CANTREAD, ERROR_CANTWRITE});
+    // Synced lazily, as the registry writes its hives: a value reaches the disk at the next
+    // checkpoint, flush or close, not with a sync per write.
+    auto db =
+        std::make_shared<sql::Database>(path, sql::Schema{kSchema, kSchemaVersion},
+                                        sql::FailureResults{ERROR_CANTREAD, ERROR_CANTWRITE}, sql::Syncing::Lazily);
     cache[path.string()] = db;
     return db;
 }

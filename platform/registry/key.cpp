@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/format.h"
 #include "platform/core/root.h"
@@ -45,7 +46,8 @@ struct Found {
 // Follows `parts` from the key `start`, creating missing levels when `create` is set (which needs
 // KEY_CREATE_SUB_KEY on `start`: ERROR_ACCESS_DENIED otherwise); without it a missing level is
 // ERROR_FILE_NOT_FOUND.
-long walk(sqlite3* db, const Key::Impl& start, const std::vector<std::string_view>& parts, bool create, Found& out) {
+long walk(sql::Connection& db, const Key::Impl& start, const std::vector<std::string_view>& parts, bool create,
+          Found& out) {
     if (!detail::key_exists(db, start.id)) return ERROR_KEY_DELETED;
     out = Found{start.id, start.path};
     for (const std::string_view part : parts) {
@@ -64,6 +66,49 @@ long walk(sqlite3* db, const Key::Impl& start, const std::vector<std::string_vie
     return ERROR_SUCCESS;
 }
 
+// The hive transaction running on this thread, per hive: keys opened inside it use its
+// connection, so their changes join it, and the hive file is not looked for again. A plain
+// pointer to the transaction's own reference: a thread-local object with a destructor would keep
+// a module that links the registry from being unloaded.
+const std::shared_ptr<sql::Database>*& running(Hive hive) {
+    thread_local const std::shared_ptr<sql::Database>* t_running[2] = {nullptr, nullptr};
+    return t_running[hive == Hive::LocalMachine ? 1 : 0];
+}
+
+class RunningScope {
+public:
+    RunningScope(Hive hive, const std::shared_ptr<sql::Database>& db)
+        : slot_(running(hive)), saved_(std::exchange(slot_, &db)) {}
+    ~RunningScope() { slot_ = saved_; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    const std::shared_ptr<sql::Database>*& slot_;
+    const std::shared_ptr<sql::Database>* saved_;
+};
+
+// The hive's connection: the running transaction's, else the one of the file under the current
+// root. Throws sql::SqlError or RootError.
+std::shared_ptr<sql::Database> database_of(Hive hive) {
+    if (const std::shared_ptr<sql::Database>* db = running(hive)) return *db;
+    return detail::hive_database(hive_file(hive));
+}
+
+long in_transaction(Hive hive, bool writing, const std::function<long()>& body) {
+    std::shared_ptr<sql::Database> db;
+    try {
+        db = database_of(hive);
+    } catch (const sql::SqlError&) {
+        return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    } catch (const RootError&) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const RunningScope scope(hive, db);
+    const auto inner = [&](sql::Connection&) { return body(); };
+    return writing ? db->write(inner) : db->read(inner);
+}
+
 }  // namespace
 
 std::filesystem::path hive_file(Hive hive) {
@@ -71,17 +116,18 @@ std::filesystem::path hive_file(Hive hive) {
     return hive == Hive::LocalMachine ? dir / "machine.db" : dir / format("user-%u.db", static_cast<unsigned>(::getuid()));
 }
 
-long transact(Hive hive, const std::function<long()>& body) {
-    std::shared_ptr<sql::Database> db;
+long transact(Hive hive, const std::function<long()>& body) { return in_transaction(hive, true, body); }
+
+long snapshot(Hive hive, const std::function<long()>& body) { return in_transaction(hive, false, body); }
+
+long flush(Hive hive) {
     try {
-        db = detail::hive_database(hive_file(hive));
+        return database_of(hive)->flush() ? ERROR_SUCCESS : ERROR_CANTWRITE;
     } catch (const sql::SqlError&) {
         return ERROR_CANTWRITE;
     } catch (const RootError&) {
         return ERROR_ACCESS_DENIED;
     }
-    // Keys opened inside share this connection, so their writes join the transaction.
-    return db->write([&](sqlite3*) { return body(); });
 }
 
 Key::Key() = default;
@@ -97,8 +143,7 @@ Hive Key::hive() const { return impl_ ? impl_->hive : Hive::CurrentUser; }
 // The hive's root key, with every right as Windows gives its predefined keys.
 long Key::open_root(Hive hive, Key& out) {
     try {
-        out.impl_ = std::make_unique<Impl>(
-            Impl{detail::hive_database(hive_file(hive)), hive, detail::kRootKeyId, {}, KEY_ALL_ACCESS});
+        out.impl_ = std::make_unique<Impl>(Impl{database_of(hive), hive, detail::kRootKeyId, {}, KEY_ALL_ACCESS});
         return ERROR_SUCCESS;
     } catch (const sql::SqlError&) {
         out = Key();
@@ -134,7 +179,7 @@ long Key::open_subkey(std::string_view subpath, std::uint32_t access, Key& out) 
     if (impl_) {
         const auto parts = detail::split_key_path(subpath);
         Found found{};
-        rc = impl_->db->read([&](sqlite3* db) -> long { return walk(db, *impl_, parts, false, found); });
+        rc = impl_->db->read([&](sql::Connection& db) -> long { return walk(db, *impl_, parts, false, found); });
         if (rc == ERROR_SUCCESS)
             result.impl_ = std::make_unique<Impl>(Impl{impl_->db, impl_->hive, found.id, std::move(found.path), access});
     }
@@ -150,7 +195,12 @@ long Key::create_subkey(std::string_view subpath, std::uint32_t access, Key& out
         const auto parts = detail::split_key_path(subpath);
         const bool fits = is_valid_key_path(subpath) && depth_of(impl_->path) + parts.size() <= kMaxKeyDepth;
         rc = fits ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-        if (rc == ERROR_SUCCESS) rc = impl_->db->write([&](sqlite3* db) -> long { return walk(db, *impl_, parts, true, found); });
+        // A key that exists already is opened without a write transaction, whose lock would wait
+        // for other writers.
+        if (rc == ERROR_SUCCESS)
+            rc = impl_->db->read([&](sql::Connection& db) -> long { return walk(db, *impl_, parts, false, found); });
+        if (rc == ERROR_FILE_NOT_FOUND)
+            rc = impl_->db->write([&](sql::Connection& db) -> long { return walk(db, *impl_, parts, true, found); });
         if (rc == ERROR_SUCCESS)
             result.impl_ = std::make_unique<Impl>(Impl{impl_->db, impl_->hive, found.id, found.path, access});
     }
@@ -162,7 +212,7 @@ long Key::create_subkey(std::string_view subpath, std::uint32_t access, Key& out
 long Key::query_value(std::string_view name, std::uint32_t* type, std::string* bytes) const {
     if (!impl_) return ERROR_INVALID_HANDLE;
     if (!allows(impl_->access, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    return impl_->db->read([&](sqlite3* db) -> long {
+    return impl_->db->read([&](sql::Connection& db) -> long {
         if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
         auto value = detail::find_value(db, impl_->id, name);
         if (!value) return ERROR_FILE_NOT_FOUND;
@@ -175,7 +225,17 @@ long Key::query_value(std::string_view name, std::uint32_t* type, std::string* b
 long Key::set_value(std::string_view name, std::uint32_t type, std::string_view bytes) const {
     if (!impl_) return ERROR_INVALID_HANDLE;
     if (!allows(impl_->access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return impl_->db->write([&](sqlite3* db) -> long {
+    // A value that already holds this type and data is left alone: polls store the same status
+    // again and again, and such a write would only cost a commit.
+    bool same = false;
+    const long rc = impl_->db->read([&](sql::Connection& db) -> long {
+        if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
+        const auto value = detail::find_value(db, impl_->id, name);
+        same = value && value->type == type && value->data == bytes;
+        return ERROR_SUCCESS;
+    });
+    if (rc == ERROR_KEY_DELETED || (rc == ERROR_SUCCESS && same)) return rc;
+    return impl_->db->write([&](sql::Connection& db) -> long {
         if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
         detail::put_value(db, impl_->id, name, type, bytes);
         return ERROR_SUCCESS;
@@ -185,7 +245,7 @@ long Key::set_value(std::string_view name, std::uint32_t type, std::string_view 
 long Key::delete_value(std::string_view name) const {
     if (!impl_) return ERROR_INVALID_HANDLE;
     if (!allows(impl_->access, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return impl_->db->write([&](sqlite3* db) -> long {
+    return impl_->db->write([&](sql::Connection& db) -> long {
         if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
         return detail::remove_value(db, impl_->id, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
@@ -194,7 +254,7 @@ long Key::delete_value(std::string_view name) const {
 long Key::enum_subkey(std::uint32_t index, std::string* name) const {
     if (!impl_) return ERROR_INVALID_HANDLE;
     if (!allows(impl_->access, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    return impl_->db->read([&](sqlite3* db) -> long {
+    return impl_->db->read([&](sql::Connection& db) -> long {
         if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
         auto sub = detail::subkey_at(db, impl_->id, index);
         if (!sub) return ERROR_NO_MORE_ITEMS;
@@ -206,7 +266,7 @@ long Key::enum_subkey(std::uint32_t index, std::string* name) const {
 long Key::enum_value(std::uint32_t index, std::string* name, std::uint32_t* type, std::string* bytes) const {
     if (!impl_) return ERROR_INVALID_HANDLE;
     if (!allows(impl_->access, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    return impl_->db->read([&](sqlite3* db) -> long {
+    return impl_->db->read([&](sql::Connection& db) -> long {
         if (!detail::key_exists(db, impl_->id)) return ERROR_KEY_DELETED;
         auto value = detail::value_at(db, impl_->id, index);
         if (!value) return ERROR_NO_MORE_ITEMS;
@@ -222,7 +282,7 @@ long Key::delete_tree(std::string_view subkey) const {
     const auto parts = detail::split_key_path(subkey);
     if (parts.empty() && !allows(impl_->access, KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS))
         return ERROR_ACCESS_DENIED;
-    return impl_->db->write([&](sqlite3* db) -> long {
+    return impl_->db->write([&](sql::Connection& db) -> long {
         Found found{};
         if (const long rc = walk(db, *impl_, parts, false, found); rc != ERROR_SUCCESS) return rc;
         if (parts.empty()) {

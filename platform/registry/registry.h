@@ -111,6 +111,15 @@ private:
 // Transactions of both hives may nest; each commits with its own body.
 long transact(Hive hive, const std::function<long()>& body);
 
+// Runs `body` in one read snapshot of the hive: what this thread reads in the hive inside it
+// belongs to one committed state. Writes inside it fail (ERROR_CANTWRITE). The answer is body's.
+long snapshot(Hive hive, const std::function<long()>& body);
+
+// RegFlushKey: every change committed to the hive so far is on the disk when this answers
+// ERROR_SUCCESS. Without it a change reaches the disk lazily: at the hive's next checkpoint, or
+// when the process that made it closes the hive; a killed process loses nothing it committed.
+long flush(Hive hive);
+
 // True when every component of the path is a key name Key::create accepts (1 to 255 UTF-16 units).
 bool is_valid_key_path(std::string_view path);
 

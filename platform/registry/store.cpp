@@ -8,20 +8,22 @@ using sql::Blob;
 using sql::SqlError;
 using sql::Statement;
 
-bool key_exists(sqlite3* db, std::int64_t id) {
-    Statement s(db, "SELECT 1 FROM keys WHERE id = ?1");
+bool key_exists(sql::Connection& db, std::int64_t id) {
+    // The hive's root is made with the file and never deleted (deleting its tree clears it).
+    if (id == kRootKeyId) return true;
+    Statement s = db.statement("SELECT 1 FROM keys WHERE id = ?1");
     return s.bind(id).step();
 }
 
-std::optional<StoredKey> find_subkey(sqlite3* db, std::int64_t parent, std::string_view name) {
-    Statement s(db, "SELECT id, name FROM keys WHERE parent = ?1 AND folded = ?2");
+std::optional<StoredKey> find_subkey(sql::Connection& db, std::int64_t parent, std::string_view name) {
+    Statement s = db.statement("SELECT id, name FROM keys WHERE parent = ?1 AND folded = ?2");
     s.bind(parent, fold_string(name));
     if (!s.step()) return std::nullopt;
     return StoredKey{s.column_int(0), s.column_text(1)};
 }
 
-std::int64_t insert_subkey(sqlite3* db, std::int64_t parent, std::string_view name) {
-    Statement s(db, "INSERT INTO keys(parent, name, folded) VALUES(?1, ?2, ?3) RETURNING id");
+std::int64_t insert_subkey(sql::Connection& db, std::int64_t parent, std::string_view name) {
+    Statement s = db.statement("INSERT INTO keys(parent, name, folded) VALUES(?1, ?2, ?3) RETURNING id");
     s.bind(parent, name, fold_string(name));
     if (!s.step()) throw SqlError("insert returned no id");
     const std::int64_t id = s.column_int(0);
@@ -29,8 +31,8 @@ std::int64_t insert_subkey(sqlite3* db, std::int64_t parent, std::string_view na
     return id;
 }
 
-std::optional<StoredKey> subkey_at(sqlite3* db, std::int64_t parent, std::uint32_t index) {
-    Statement s(db, "SELECT id, name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
+std::optional<StoredKey> subkey_at(sql::Connection& db, std::int64_t parent, std::uint32_t index) {
+    Statement s = db.statement("SELECT id, name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
     s.bind(parent, index);
     if (!s.step()) return std::nullopt;
     return StoredKey{s.column_int(0), s.column_text(1)};
@@ -42,31 +44,31 @@ namespace {
 // then goes without children, so its cascade reaches its values only: a cascade through the
 // levels would be one nested trigger per level, and SQLite refuses those beyond its recursion
 // limit, which would leave a deep tree that can never be deleted.
-void remove_levels(sqlite3* db, std::int64_t id, bool with_root) {
-    Statement(db, "CREATE TEMP TABLE IF NOT EXISTS doomed(id INTEGER PRIMARY KEY, depth INTEGER NOT NULL)").run();
-    Statement(db, "DELETE FROM temp.doomed").run();
-    Statement(db,
-              "INSERT INTO temp.doomed(id, depth) "
-              "WITH RECURSIVE below(id, depth) AS (SELECT ?1, 0 "
-              " UNION ALL SELECT keys.id, below.depth + 1 FROM keys JOIN below ON keys.parent = below.id) "
-              "SELECT id, depth FROM below WHERE depth > 0 OR ?2")
+void remove_levels(sql::Connection& db, std::int64_t id, bool with_root) {
+    db.statement("CREATE TEMP TABLE IF NOT EXISTS doomed(id INTEGER PRIMARY KEY, depth INTEGER NOT NULL)").run();
+    db.statement("DELETE FROM temp.doomed").run();
+    db.statement(
+          "INSERT INTO temp.doomed(id, depth) "
+          "WITH RECURSIVE below(id, depth) AS (SELECT ?1, 0 "
+          " UNION ALL SELECT keys.id, below.depth + 1 FROM keys JOIN below ON keys.parent = below.id) "
+          "SELECT id, depth FROM below WHERE depth > 0 OR ?2")
         .bind(id, std::int64_t{with_root ? 1 : 0})
         .run();
     std::int64_t deepest = 0;
-    if (Statement s(db, "SELECT max(depth) FROM temp.doomed"); s.step()) deepest = s.column_int(0);
+    if (Statement s = db.statement("SELECT max(depth) FROM temp.doomed"); s.step()) deepest = s.column_int(0);
     for (std::int64_t depth = deepest; depth >= 0; --depth) {
-        Statement(db, "DELETE FROM keys WHERE id IN (SELECT id FROM temp.doomed WHERE depth = ?1)").bind(depth).run();
+        db.statement("DELETE FROM keys WHERE id IN (SELECT id FROM temp.doomed WHERE depth = ?1)").bind(depth).run();
     }
-    Statement(db, "DELETE FROM temp.doomed").run();
+    db.statement("DELETE FROM temp.doomed").run();
 }
 
 }  // namespace
 
-void remove_key(sqlite3* db, std::int64_t id) { remove_levels(db, id, true); }
+void remove_key(sql::Connection& db, std::int64_t id) { remove_levels(db, id, true); }
 
-void clear_key(sqlite3* db, std::int64_t id) {
+void clear_key(sql::Connection& db, std::int64_t id) {
     remove_levels(db, id, false);
-    Statement(db, "DELETE FROM key_values WHERE key = ?1").bind(id).run();
+    db.statement("DELETE FROM key_values WHERE key = ?1").bind(id).run();
 }
 
 namespace {
@@ -78,28 +80,30 @@ std::optional<StoredValue> first_value(Statement& s) {
 
 }  // namespace
 
-std::optional<StoredValue> find_value(sqlite3* db, std::int64_t key, std::string_view name) {
-    Statement s(db, "SELECT name, type, data FROM key_values WHERE key = ?1 AND folded = ?2");
+std::optional<StoredValue> find_value(sql::Connection& db, std::int64_t key, std::string_view name) {
+    Statement s = db.statement("SELECT name, type, data FROM key_values WHERE key = ?1 AND folded = ?2");
     s.bind(key, fold_string(name));
     return first_value(s);
 }
 
-std::optional<StoredValue> value_at(sqlite3* db, std::int64_t key, std::uint32_t index) {
-    Statement s(db, "SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
+std::optional<StoredValue> value_at(sql::Connection& db, std::int64_t key, std::uint32_t index) {
+    Statement s =
+        db.statement("SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
     s.bind(key, index);
     return first_value(s);
 }
 
-void put_value(sqlite3* db, std::int64_t key, std::string_view name, std::uint32_t type, std::string_view data) {
-    Statement(db,
-              "INSERT INTO key_values(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-              "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
+void put_value(sql::Connection& db, std::int64_t key, std::string_view name, std::uint32_t type,
+               std::string_view data) {
+    db.statement(
+          "INSERT INTO key_values(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+          "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
         .bind(key, name, fold_string(name), type, Blob{data})
         .run();
 }
 
-bool remove_value(sqlite3* db, std::int64_t key, std::string_view name) {
-    Statement s(db, "DELETE FROM key_values WHERE key = ?1 AND folded = ?2");
+bool remove_value(sql::Connection& db, std::int64_t key, std::string_view name) {
+    Statement s = db.statement("DELETE FROM key_values WHERE key = ?1 AND folded = ?2");
     s.bind(key, fold_string(name)).run();
     return sql::changes(db) > 0;
 }

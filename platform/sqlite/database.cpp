@@ -39,31 +39,6 @@ int retry_while_busy(int attempts, int step_ms, const std::function<int()>& atte
     }
 }
 
-// Makes `file` an empty file private to the user unless it exists (SQLite gives its -wal and -shm
-// files the same mode), and answers what it is. The file itself is never opened here: SQLite's
-// locks are POSIX record locks, and closing any descriptor of the file drops all of the process's
-// locks on it, those of its other connections too (a library and a module it loads keep one
-// each). Another process closing its connection would then take itself for the last one and
-// delete the write-ahead log under them, leaving them on an old snapshot for good. So a new file
-// is linked into place only once closed.
-struct stat private_file(const fs::path& file) {
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) == 0) {
-        if (S_ISREG(st.st_mode) && (st.st_mode & 0077) != 0 && st.st_uid == ::geteuid())
-            (void)::chmod(file.c_str(), 0600);
-        return st;
-    }
-    if (errno != ENOENT) throw SqlError(format("cannot open %s: %s", file.c_str(), std::strerror(errno)));
-    const auto temp = create_temp_file(file.parent_path(), ".db");
-    if (!temp) throw SqlError(format("cannot create a file beside %s", file.c_str()));
-    // Another process or thread may have made the file meanwhile; theirs is kept.
-    const int error = ::link(temp->c_str(), file.c_str()) == 0 ? 0 : errno;
-    ::unlink(temp->c_str());
-    if ((error != 0 && error != EEXIST) || ::lstat(file.c_str(), &st) != 0)
-        throw SqlError(format("cannot create %s: %s", file.c_str(), std::strerror(error != 0 ? error : errno)));
-    return st;
-}
-
 // Counts a running body for as long as it runs, however it ends.
 class DepthScope {
 public:
@@ -78,47 +53,64 @@ private:
 
 }  // namespace
 
-Database::Database(const fs::path& file, const Schema& schema, FailureResults failures)
-    : path_(file), failures_(failures), pid_(::getpid()) {
-    const struct stat st = private_file(file);
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
-    // Our mutex serialises every use of the connection, so SQLite's own is not needed.
-    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
-                                   nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        sqlite3_close(db_);
-        throw SqlError(format("cannot open %s: %s", file.c_str(), text.c_str()));
+// Makes `file` an empty file private to the user unless it exists (SQLite gives its -wal and -shm
+// files the same mode), and answers what it is. The file itself is never opened here: SQLite's
+// locks are POSIX record locks, and closing any descriptor of the file drops all of the process's
+// locks on it, those of its other connections too (a library and a module it loads keep one
+// each). Another process closing its connection would then take itself for the last one and
+// delete the write-ahead log under them, leaving them on an old snapshot for good. So a new file
+// is linked into place only once closed.
+Database::FileId Database::private_file(const fs::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode) && (st.st_mode & 0077) != 0 && st.st_uid == ::geteuid())
+            (void)::chmod(file.c_str(), 0600);
+        return {st.st_dev, st.st_ino};
     }
-    try {
-        set_up(schema);
-    } catch (...) {
-        sqlite3_close(db_);
-        throw;
-    }
+    if (errno != ENOENT) throw SqlError(format("cannot open %s: %s", file.c_str(), std::strerror(errno)));
+    const auto temp = create_temp_file(file.parent_path(), ".db");
+    if (!temp) throw SqlError(format("cannot create a file beside %s", file.c_str()));
+    // Another process or thread may have made the file meanwhile; theirs is kept.
+    const int error = ::link(temp->c_str(), file.c_str()) == 0 ? 0 : errno;
+    ::unlink(temp->c_str());
+    if ((error != 0 && error != EEXIST) || ::lstat(file.c_str(), &st) != 0)
+        throw SqlError(format("cannot create %s: %s", file.c_str(), std::strerror(error != 0 ? error : errno)));
+    return {st.st_dev, st.st_ino};
+}
+
+Database::Database(const fs::path& file, const Schema& schema, FailureResults failures, Syncing syncing)
+    : path_(file), failures_(failures), syncing_(syncing), id_(private_file(file)), conn_(file), pid_(::getpid()) {
+    set_up(schema);
 }
 
 Database::~Database() {
     // A connection inherited through fork belongs to the parent; closing it here could disturb
     // the parent's locks, so the child leaves it alone.
-    if (pid_ == ::getpid()) sqlite3_close(db_);
+    if (pid_ != ::getpid()) {
+        conn_.abandon();
+        return;
+    }
+    // What this connection committed is on the disk once it is gone, whether or not it is the
+    // last one (only the last checkpoints the log into the file).
+    if (unsynced_) conn_.sync_log();
 }
 
 bool Database::is_current() const {
     struct stat st {};
-    return pid_ == ::getpid() && ::stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+    return pid_ == ::getpid() && ::stat(path_.c_str(), &st) == 0 && st.st_dev == id_.dev && st.st_ino == id_.ino;
 }
 
 void Database::set_up(const Schema& schema) {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3* const db = conn_.handle();
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     exec("PRAGMA foreign_keys=ON");
-    // FULL: a committed change survives a power loss too, not only a killed process.
-    exec("PRAGMA synchronous=FULL");
+    // FULL syncs the log at every commit. NORMAL syncs it at checkpoints only; WAL keeps the file
+    // consistent either way, and a killed process loses nothing it committed.
+    exec(syncing_ == Syncing::EveryCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     set_wal_mode();
     begin_immediate();
     try {
-        Statement get(db_, "PRAGMA user_version");
+        Statement get(db, "PRAGMA user_version");
         const std::int64_t found = get.step() ? get.column_int(0) : 0;
         if (found == 0) {
             exec(schema.sql);
@@ -126,7 +118,7 @@ void Database::set_up(const Schema& schema) {
         } else if (found != schema.version) {
             throw SqlError(format("%s has unknown format %lld", path_.c_str(), static_cast<long long>(found)));
         }
-        exec("COMMIT");
+        run("COMMIT");
     } catch (...) {
         rollback();
         throw;
@@ -140,7 +132,7 @@ void Database::set_wal_mode() {
     const int rc = retry_while_busy(kLockedAttempts, kLockedStepMs, [&] {
         mode.clear();
         return sqlite3_exec(
-            db_, "PRAGMA journal_mode=WAL",
+            conn_.handle(), "PRAGMA journal_mode=WAL",
             [](void* out, int columns, char** values, char**) {
                 if (columns > 0 && values[0]) *static_cast<std::string*>(out) = values[0];
                 return 0;
@@ -148,29 +140,34 @@ void Database::set_wal_mode() {
             &mode, nullptr);
     });
     if (rc != SQLITE_OK || mode != "wal")
-        throw SqlError(format("%s: WAL mode refused: %s", path_.c_str(), sqlite3_errmsg(db_)));
+        throw SqlError(format("%s: WAL mode refused: %s", path_.c_str(), conn_.error()));
 }
 
+// For the set-up's own texts, which run once per connection.
 void Database::exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw SqlError(format("%s: %s", sql, sqlite3_errmsg(db_)));
+    if (sqlite3_exec(conn_.handle(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw SqlError(format("%s: %s", sql, conn_.error()));
+}
+
+// For the transaction statements every call runs: kept prepared.
+void Database::run(const char* sql) {
+    if (conn_.execute(sql) != SQLITE_OK) throw SqlError(format("%s: %s", sql, conn_.error()));
 }
 
 void Database::begin_immediate() {
-    const int rc = retry_while_busy(kWriteAttempts, kWriteStepMs,
-                                    [&] { return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
-    if (rc != SQLITE_OK) throw SqlError(format("BEGIN IMMEDIATE: %s", sqlite3_errmsg(db_)));
+    const int rc = retry_while_busy(kWriteAttempts, kWriteStepMs, [&] { return conn_.execute("BEGIN IMMEDIATE"); });
+    if (rc != SQLITE_OK) throw SqlError(format("BEGIN IMMEDIATE: %s", conn_.error()));
 }
 
 void Database::rollback() {
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(conn_.handle())) conn_.execute("ROLLBACK");
 }
 
-long Database::read(const std::function<long(sqlite3*)>& body) { return transact(false, body); }
+long Database::read(const std::function<long(Connection&)>& body) { return transact(false, body); }
 
-long Database::write(const std::function<long(sqlite3*)>& body) { return transact(true, body); }
+long Database::write(const std::function<long(Connection&)>& body) { return transact(true, body); }
 
-long Database::transact(bool writing, const std::function<long(sqlite3*)>& body) {
+long Database::transact(bool writing, const std::function<long(Connection&)>& body) {
     const std::lock_guard lock(mutex_);
     if (depth_ > 0) return nested(writing, body);
     const DepthScope scope(depth_);
@@ -179,10 +176,16 @@ long Database::transact(bool writing, const std::function<long(sqlite3*)>& body)
         if (writing) {
             begin_immediate();
         } else {
-            exec("BEGIN");
+            run("BEGIN");
         }
-        const long result = body(db_);
-        exec(result == 0 ? "COMMIT" : "ROLLBACK");
+        const std::int64_t changes_before = sqlite3_total_changes64(conn_.handle());
+        const long result = body(conn_);
+        if (result != 0) {
+            run("ROLLBACK");
+            return result;
+        }
+        run("COMMIT");
+        if (sqlite3_total_changes64(conn_.handle()) != changes_before) unsynced_ = syncing_ == Syncing::Lazily;
         return result;
     } catch (const SqlError&) {
         rollback();
@@ -195,24 +198,24 @@ long Database::transact(bool writing, const std::function<long(sqlite3*)>& body)
     return writing ? failures_.write : failures_.read;
 }
 
-long Database::nested(bool writing, const std::function<long(sqlite3*)>& body) {
+long Database::nested(bool writing, const std::function<long(Connection&)>& body) {
     if (writing && !writing_) return failures_.write;
     const DepthScope scope(depth_);
     // A read changes nothing, so it needs no savepoint of its own.
     const char* mark = writing ? "SAVEPOINT nested" : nullptr;
     const auto undo = [&] {
         if (mark) {
-            sqlite3_exec(db_, "ROLLBACK TO nested", nullptr, nullptr, nullptr);
-            sqlite3_exec(db_, "RELEASE nested", nullptr, nullptr, nullptr);
+            conn_.execute("ROLLBACK TO nested");
+            conn_.execute("RELEASE nested");
         }
     };
     try {
-        if (mark) exec(mark);
-        const long result = body(db_);
+        if (mark) run(mark);
+        const long result = body(conn_);
         if (result != 0) {
             undo();
         } else if (mark) {
-            exec("RELEASE nested");
+            run("RELEASE nested");
         }
         return result;
     } catch (const SqlError&) {
@@ -224,6 +227,13 @@ long Database::nested(bool writing, const std::function<long(sqlite3*)>& body) {
         throw;
     }
     return writing ? failures_.write : failures_.read;
+}
+
+bool Database::flush() {
+    const std::lock_guard lock(mutex_);
+    if (!conn_.sync_log()) return false;
+    unsynced_ = false;
+    return true;
 }
 
 }  // namespace vqr::platform::sql

@@ -1,7 +1,7 @@
 #pragma once
 // One SQLite connection to a database file of ours: private to the user (0600, never through a
-// symbolic link), WAL mode, a busy timeout, foreign keys on and full syncs, so that many threads
-// and processes share it and a committed change survives a crash. Every use of the connection goes
+// symbolic link), WAL mode, a busy timeout and foreign keys on, so that many threads and processes
+// share it and a committed change survives a killed process. Every use of the connection goes
 // through a transaction under its mutex; other processes meet it through SQLite's file locks.
 #include <sys/types.h>
 
@@ -9,7 +9,7 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/sqlite/statement.h"
+#include "platform/sqlite/connection.h"
 
 namespace vqr::platform::sql {
 
@@ -24,11 +24,22 @@ struct FailureResults {
     long write;
 };
 
+// When committed transactions reach the disk.
+enum class Syncing {
+    // Each commit is synced: it survives a power loss as soon as it is committed.
+    EveryCommit,
+    // Commits are synced by the checkpoints (SQLite's, every 1000 pages of log, and the last
+    // connection's on close), by flush() and when a connection that committed changes closes;
+    // a power loss may take the commits since, never the file's consistency.
+    Lazily,
+};
+
 class Database {
 public:
     // Opens or creates `file`; a new file gets the schema, a file of another format is refused.
     // Throws SqlError.
-    Database(const std::filesystem::path& file, const Schema& schema, FailureResults failures);
+    Database(const std::filesystem::path& file, const Schema& schema, FailureResults failures,
+             Syncing syncing = Syncing::EveryCommit);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -43,28 +54,41 @@ public:
     // A call made on the thread of a running body joins that transaction: a write becomes a
     // savepoint, undone alone when it fails, and commits only with the outermost body. A write
     // inside a read answers the write failure result.
-    long read(const std::function<long(sqlite3*)>& body);
-    long write(const std::function<long(sqlite3*)>& body);
+    long read(const std::function<long(Connection&)>& body);
+    long write(const std::function<long(Connection&)>& body);
+
+    // Brings every transaction committed to the file so far onto the disk (the log is synced);
+    // false when that fails.
+    bool flush();
 
 private:
-    long transact(bool writing, const std::function<long(sqlite3*)>& body);
-    long nested(bool writing, const std::function<long(sqlite3*)>& body);
+    long transact(bool writing, const std::function<long(Connection&)>& body);
+    long nested(bool writing, const std::function<long(Connection&)>& body);
     void set_up(const Schema& schema);
     void set_wal_mode();
     void exec(const char* sql);
+    void run(const char* sql);
     void begin_immediate();
     void rollback();
 
+    struct FileId {
+        dev_t dev;
+        ino_t ino;
+    };
+    static FileId private_file(const std::filesystem::path& file);
+
     std::filesystem::path path_;
     FailureResults failures_;
-    sqlite3* db_ = nullptr;
+    Syncing syncing_;
+    FileId id_;  // the file, made before the connection opens it
+    Connection conn_;
+    pid_t pid_;
     // Recursive, so a body may use the connection again through keys of its own.
     std::recursive_mutex mutex_;
     int depth_ = 0;         // bodies running, under mutex_
     bool writing_ = false;  // the outermost body's transaction is a write
-    dev_t dev_ = 0;
-    ino_t ino_ = 0;
-    pid_t pid_ = 0;
+    // Changes this connection committed and has not synced itself (lazy syncing), under mutex_.
+    bool unsynced_ = false;
 };
 
 }  // namespace vqr::platform::sql

@@ -22,7 +22,16 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    if (lent_ == nullptr) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    // A statement left mid-way would keep its read open past the transaction.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    *lent_ = false;
+}
 
 void Statement::check(int rc) const {
     if (rc != SQLITE_OK) fail(db_, "bind");

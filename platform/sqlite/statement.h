@@ -22,7 +22,8 @@ struct Blob {
     std::string_view bytes;
 };
 
-// Finalized with the object.
+// A statement prepared for this object is finalized with it; one lent by its connection
+// (Connection::statement) is reset and given back instead.
 class Statement {
 public:
     Statement(sqlite3* db, std::string_view sql);
@@ -58,8 +59,13 @@ private:
     void bind_one(int index, const std::optional<std::uint32_t>& value);
     void check(int rc) const;
 
+    friend class Connection;
+    // Borrows a statement the connection keeps; `lent` is its mark, cleared when this object ends.
+    Statement(sqlite3* db, sqlite3_stmt* kept, bool* lent) : db_(db), stmt_(kept), lent_(lent) {}
+
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool* lent_ = nullptr;  // null when the statement is this object's own
 };
 
 // The row id of the connection's last insert, and the rows its last statement changed.

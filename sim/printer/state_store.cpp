@@ -21,6 +21,11 @@ namespace {
 
 constexpr std::string_view kSuffix = ".printer";
 
+// The printers folder under the root; printers_dir() also makes it.
+fs::path printers_path() { return platform::root_dir() / "sim" / "printers"; }
+
+std::string state_file_name(std::string_view name) { return platform::object_file_name(name) + std::string(kSuffix); }
+
 // Exclusive lock of the whole store for one read-modify-write.
 class StoreLock {
 public:
@@ -41,7 +46,8 @@ private:
 
 // nullopt: malformed or unreadable; a missing file gives the default.
 std::optional<PrinterState> read_state(std::string_view name) {
-    const fs::path path = state_path(name);
+    // Every link library call reads the state: a reader leaves the folder as it is.
+    const fs::path path = printers_path() / state_file_name(name);
     std::error_code ec;
     if (!fs::exists(path, ec)) return default_state(std::string(name));
     const auto text = platform::read_file(path);
@@ -52,16 +58,15 @@ std::optional<PrinterState> read_state(std::string_view name) {
 }  // namespace
 
 fs::path printers_dir() {
-    const fs::path dir = platform::root_subdir("sim") / "printers";
+    platform::root_subdir("sim");  // made private to the user, as every folder of the root
+    fs::path dir = printers_path();
     std::error_code ec;
     fs::create_directories(dir, ec);
     fs::permissions(dir, fs::perms::owner_all, ec);
     return dir;
 }
 
-fs::path state_path(std::string_view name) {
-    return printers_dir() / (platform::object_file_name(name) + std::string(kSuffix));
-}
+fs::path state_path(std::string_view name) { return printers_dir() / state_file_name(name); }
 
 std::optional<PrinterState> load_printer(int nameKind, std::string_view name) {
     if (name.empty()) return std::nullopt;

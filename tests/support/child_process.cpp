@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -171,6 +173,18 @@ bool ChildProcess::reap(bool block) {
 
 ChildProcess::Result run_program(const std::filesystem::path& program, const std::vector<std::string>& args) {
     return ChildProcess(program, args).finish();
+}
+
+Traced trace_program(const std::vector<std::string>& argv, const std::string& calls, const std::filesystem::path& log) {
+    // LeakSanitizer cannot run under a tracer: a sanitized build checks for leaks in other tests.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string no_leak_check = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    std::vector<std::string> args = {"-f", "-y", "-o", log.string(), "-e", calls, "-E", no_leak_check};
+    args.insert(args.end(), argv.begin(), argv.end());
+    Traced traced{run_program("/usr/bin/strace", args), {}};
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) traced.calls.push_back(line);
+    return traced;
 }
 
 }  // namespace vqr::test

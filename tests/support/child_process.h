@@ -68,4 +68,14 @@ private:
 // Runs the program to its end.
 ChildProcess::Result run_program(const std::filesystem::path& program, const std::vector<std::string>& args);
 
+// What a program does, as strace records it: the program (`argv`) runs under /usr/bin/strace,
+// followed into every process and thread it starts, and `calls` are its system calls of the
+// kinds strace's "-e" names (e.g. "trace=fsync,fdatasync"), one a line, descriptors with their
+// paths. The log is kept in `log`.
+struct Traced {
+    ChildProcess::Result run;
+    std::vector<std::string> calls;
+};
+Traced trace_program(const std::vector<std::string>& argv, const std::string& calls, const std::filesystem::path& log);
+
 }  // namespace vqr::test

@@ -61,6 +61,13 @@ TEST(TargetKeys, FindMatchesNameIgnoringCase) {
     EXPECT_EQ(FindTargetKey("USB001", TARGET_KLN), Slot(kKln, 0));
     EXPECT_EQ(FindTargetKey("USB001", TARGET_KLL), std::nullopt);
     EXPECT_EQ(FindTargetKey("Printer B", TARGET_KLL), std::nullopt);
+    // Opening finds the same slot, with the rights asked for; a missing one leaves the key closed.
+    RegistryKey key;
+    ASSERT_TRUE(OpenTargetKey({TARGET_KLL, "PRINTER A"}, KEY_ALL_ACCESS, key));
+    EXPECT_EQ(key.handle().path(), Slot(kKll, 1));
+    EXPECT_EQ(key.access(), KEY_ALL_ACCESS);
+    EXPECT_FALSE(OpenTargetKey({TARGET_KLN, "Printer A"}, KEY_READ, key));
+    EXPECT_FALSE(key.isOpen());
 }
 
 TEST(TargetKeys, CreateTakesTheFirstFreeSlotWhateverTheNames) {

@@ -1,7 +1,10 @@
 // Reading values from real files: names, trimming, quotes, comments and every file encoding.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/core/file.h"
 #include "platform/profile/profile.h"
@@ -97,6 +100,30 @@ TEST(ProfileRead, ListsSectionsKeysAndSectionLines) {
               (std::vector<std::string>{"English=09,01", "lone word", "Quoted=\"a b\""}));
     EXPECT_EQ(read_key_names(path, "Language"), (std::vector<std::string>{"English", "Quoted"}));
     EXPECT_TRUE(read_section(path, "Absent").empty());
+}
+
+// Parsed files are kept between reads, yet every change shows at the next read: a new file put in
+// place, a rewrite in place of the same size right after a read (within the timestamps'
+// granularity) or long after it, and the file's removal.
+TEST(ProfileRead, EveryChangeOfTheFileIsReadAgain) {
+    const auto path = make_file("[S]\nk=1\n");
+    const auto rewrite_in_place = [&](const char* bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    EXPECT_EQ(read_int(path, "S", "k", 0), 1);
+    rewrite_in_place("[S]\nk=2\n");
+    EXPECT_EQ(read_int(path, "S", "k", 0), 2);
+    // Once the file's times are a few seconds old its document is kept...
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_EQ(read_int(path, "S", "k", 0), 2);
+    EXPECT_EQ(read_int(path, "S", "k", 0), 2);
+    // ...and a later change still gives the file new times.
+    rewrite_in_place("[S]\nk=3\n");
+    EXPECT_EQ(read_int(path, "S", "k", 0), 3);
+    ASSERT_TRUE(write_file(path, "[S]\nk=4\n"));
+    EXPECT_EQ(read_int(path, "S", "k", 0), 4);
+    ASSERT_TRUE(delete_file(path));
+    EXPECT_EQ(read_int(path, "S", "k", 0), 0);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The registry shared by real processes and threads: nothing lost, nothing corrupted, and a
-// writer killed mid-write leaves a sound hive with every committed value.
+// The registry shared by real processes and threads: nothing lost, nothing corrupted, a writer
+// killed mid-write leaves a sound hive with every committed value, and commits reach the disk
+// lazily, at once when flushed.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -97,6 +99,46 @@ TEST(RegistryProcesses, KilledWriterLeavesEveryCommittedValue) {
     }
     // The hive takes writes again at once: the killed writer holds no lock.
     EXPECT_EQ(key.set_value("after", REG_DWORD, dword_bytes(1)), ERROR_SUCCESS);
+}
+
+// Syncs of the hive's files among the traced calls of the child's "lazy" mode: while it commits
+// (before it writes "written"), while it flushes (until "flushed") and from then to its end.
+struct SyncsAround {
+    int committing = 0;
+    int flushing = 0;
+    int ending = 0;
+};
+
+SyncsAround count_syncs(const std::vector<std::string>& calls) {
+    const std::string hive_dir = (test::test_root() / "registry").string() + "/";
+    SyncsAround counts;
+    int* slot = &counts.committing;
+    for (const std::string& call : calls) {
+        if (call.find("\"written\\n\"") != std::string::npos) slot = &counts.flushing;
+        if (call.find("\"flushed\\n\"") != std::string::npos) slot = &counts.ending;
+        const bool sync = call.find("fsync(") != std::string::npos || call.find("fdatasync(") != std::string::npos;
+        if (sync && call.find(hive_dir) != std::string::npos) ++*slot;
+    }
+    return counts;
+}
+
+TEST(RegistryProcesses, CommitsSyncLazilyAndAFlushSyncsThem) {
+    if (!std::filesystem::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+    // The hive exists, and this process keeps it open, so the writer is not its last user.
+    Key key;
+    ASSERT_EQ(Key::create(Hive::CurrentUser, "Software\\Lazy", KEY_ALL_ACCESS, key), ERROR_SUCCESS);
+    constexpr std::uint32_t kCommits = 50;
+    const auto traced = test::trace_program({kChild.string(), "lazy", std::to_string(kCommits)},
+                                            "trace=fsync,fdatasync,write", test::test_root() / "strace.log");
+    ASSERT_EQ(traced.run.exit_code, 0) << traced.run.err;
+    const SyncsAround syncs = count_syncs(traced.calls);
+    EXPECT_EQ(syncs.committing, 0) << "a commit syncs nothing";
+    EXPECT_GE(syncs.flushing, 1) << "the flush syncs the log";
+    EXPECT_GE(syncs.ending, 1) << "a connection that closes with unsynced commits syncs them";
+    // Another process sees every commit at once.
+    std::string bytes;
+    ASSERT_EQ(key.query_value("v", nullptr, &bytes), ERROR_SUCCESS);
+    EXPECT_EQ(dword_from_bytes(bytes), kCommits);
 }
 
 TEST(RegistryProcesses, ThreadsShareTheHive) {

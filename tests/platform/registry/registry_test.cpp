@@ -8,6 +8,7 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/test_env.h"
@@ -308,6 +309,73 @@ TEST(Registry, ATransactionCommitsWholeOrNotAtAll) {
                        }),
               ERROR_SUCCESS);
     EXPECT_EQ(seen.get(), (std::vector<std::string>{"a", "b", "c", "first"}));
+}
+
+// Opening an existing key through create, and writing a value's own type and data again, change
+// nothing, so they go on while another connection holds the hive's write lock.
+TEST(Registry, ExistingKeysAndUnchangedValuesTakeNoWriteLock) {
+    const Key key = make("Software\\Steady");
+    ASSERT_EQ(key.set_value("Status", REG_BINARY, "reply"), ERROR_SUCCESS);
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(hive_file(Hive::CurrentUser).c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Key again;
+    bool created = true;
+    EXPECT_EQ(Key::create(Hive::CurrentUser, "Software\\Steady", KEY_ALL_ACCESS, again, &created), ERROR_SUCCESS);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(again.set_value("status", REG_BINARY, "reply"), ERROR_SUCCESS);
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    // Another type or other data is a change.
+    std::uint32_t type = 0;
+    std::string bytes;
+    for (const auto& [t, data] : {std::pair<std::uint32_t, std::string>{REG_SZ, "reply"}, {REG_SZ, "other"}}) {
+        ASSERT_EQ(again.set_value("Status", t, data), ERROR_SUCCESS);
+        ASSERT_EQ(key.query_value("Status", &type, &bytes), ERROR_SUCCESS);
+        EXPECT_EQ(type, t);
+        EXPECT_EQ(bytes, data);
+    }
+    EXPECT_EQ(values(key), std::vector<std::string>{"Status"}) << "the value keeps the case it was made with";
+}
+
+// A snapshot reads one committed state; keys opened inside it by path read the same, and nothing
+// can be written inside it.
+TEST(Registry, ASnapshotReadsAndRefusesWrites) {
+    const Key key = make("Software\\Snapshot");
+    ASSERT_EQ(key.set_value("v", REG_DWORD, dword_bytes(7)), ERROR_SUCCESS);
+    std::string bytes;
+    Key inside;
+    EXPECT_EQ(snapshot(Hive::CurrentUser,
+                       [&] {
+                           EXPECT_EQ(Key::open(Hive::CurrentUser, "Software\\Snapshot", KEY_ALL_ACCESS, inside),
+                                     ERROR_SUCCESS);
+                           EXPECT_EQ(inside.query_value("v", nullptr, &bytes), ERROR_SUCCESS);
+                           EXPECT_EQ(inside.set_value("v", REG_DWORD, dword_bytes(8)), ERROR_CANTWRITE);
+                           Key sub;
+                           EXPECT_EQ(inside.create_subkey("New", KEY_READ, sub), ERROR_CANTWRITE);
+                           EXPECT_EQ(transact(Hive::CurrentUser, [] { return ERROR_SUCCESS; }), ERROR_CANTWRITE);
+                           return ERROR_MORE_DATA;
+                       }),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(dword_from_bytes(bytes), 7u);
+    EXPECT_EQ(inside.set_value("v", REG_DWORD, dword_bytes(8)), ERROR_SUCCESS) << "the key outlives the snapshot";
+    EXPECT_TRUE(subkeys(key).empty());
+}
+
+// Whole-hive calls answer for the current root, and refuse one that others can write.
+TEST(Registry, HiveCallsFollowTheRoot) {
+    make("Software\\Flushed");
+    EXPECT_EQ(flush(Hive::CurrentUser), ERROR_SUCCESS);
+    const auto shared = test::test_root() / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    ::setenv("VQR_ROOT", shared.c_str(), 1);
+    const auto nothing = [] { return ERROR_SUCCESS; };
+    EXPECT_EQ(flush(Hive::CurrentUser), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(transact(Hive::CurrentUser, nothing), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(snapshot(Hive::LocalMachine, nothing), ERROR_ACCESS_DENIED);
+    ::setenv("VQR_ROOT", test::test_root().c_str(), 1);
 }
 
 TEST(Registry, DeleteTreeRemovesEverythingBelow) {

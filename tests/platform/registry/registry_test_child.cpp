@@ -3,6 +3,9 @@
 //                        key "Software\Race" while checking the values it enumerates; creates
 //                        "Software\Race\Common\<i>" too and prints how many of those it created.
 //   endless              writes 2 KiB binary values "v<i>" forever, printing i after each commit.
+//   lazy <count>         sets the DWORD "v" of "Software\Lazy" to 0 ... count-1, one commit each,
+//                        prints "written", flushes the hive, prints "flushed", then sets "v" to
+//                        count and ends.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -70,12 +73,30 @@ int endless() {
     }
 }
 
+int lazy(std::uint32_t count) {
+    Key key;
+    if (const long rc = Key::create(Hive::CurrentUser, "Software\\Lazy", KEY_ALL_ACCESS, key); rc != ERROR_SUCCESS)
+        return fail("create", rc);
+    for (std::uint32_t i = 0; i <= count; ++i) {
+        if (i == count) {
+            std::printf("written\n");
+            std::fflush(stdout);
+            if (const long rc = flush(Hive::CurrentUser); rc != ERROR_SUCCESS) return fail("flush", rc);
+            std::printf("flushed\n");
+            std::fflush(stdout);
+        }
+        if (const long rc = key.set_value("v", REG_DWORD, dword_bytes(i)); rc != ERROR_SUCCESS) return fail("set", rc);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "race" && argc == 4) return race(argv[2], std::atoi(argv[3]));
     if (mode == "endless" && argc == 2) return endless();
-    std::fprintf(stderr, "usage: %s race TAG COUNT | endless\n", argv[0]);
+    if (mode == "lazy" && argc == 3) return lazy(static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)));
+    std::fprintf(stderr, "usage: %s race TAG COUNT | endless | lazy COUNT\n", argv[0]);
     return 2;
 }

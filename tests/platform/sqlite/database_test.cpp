@@ -95,6 +95,34 @@ TEST(SqliteDatabase, OtherExceptionsPassThroughAfterRollingBack) {
     EXPECT_EQ(names(*db), std::vector<std::string>{"kept"});
 }
 
+// Statements kept by the connection: a second use of a text while the first is still in use gets
+// a statement of its own, and one given back part-way through its rows keeps no read open, so the
+// next transaction sees what others committed since.
+TEST(SqliteDatabase, KeptStatementsAreOwnedOnceAndGivenBackReset) {
+    const auto db = open_db();
+    ASSERT_EQ(db->write([](sqlite3* c) { return insert(c, "a") + insert(c, "b"); }), 0);
+    constexpr const char* kFrom = "SELECT name FROM items WHERE name >= ?1 ORDER BY name";
+    EXPECT_EQ(db->read([&](Connection& c) -> long {
+        Statement outer = c.statement(kFrom);
+        outer.bind(std::string_view("a"));
+        {
+            Statement inner = c.statement(kFrom);
+            inner.bind(std::string_view("b"));
+            EXPECT_TRUE(inner.step());
+            EXPECT_EQ(inner.column_text(0), "b");
+        }
+        EXPECT_TRUE(outer.step());
+        EXPECT_EQ(outer.column_text(0), "a");
+        return 0;
+    }),
+              0);
+    EXPECT_EQ(
+        db->read([&](Connection& c) -> long { return c.statement(kFrom).bind(std::string_view("a")).step() ? 0 : 1; }),
+        0);
+    ASSERT_EQ(open_db()->write([](sqlite3* c) { return insert(c, "c"); }), 0);
+    EXPECT_EQ(names(*db), (std::vector<std::string>{"a", "b", "c"}));
+}
+
 TEST(SqliteDatabase, FilesArePrivateAndKeepTheirFormat) {
     open_db()->write([](sqlite3* c) { return insert(c, "stored"); });
     EXPECT_EQ(mode_of(db_file()), 0600u);

@@ -325,32 +325,15 @@ TEST_F(Vqrreg, AnImportKilledPartwayLeavesNoKey) {
     EXPECT_EQ(make(Hive::CurrentUser, "Software\\Big\\Later").set_value("v", REG_DWORD, dword_bytes(1)), ERROR_SUCCESS);
 }
 
-// What a program does to its files, as strace records it (one call a line, descriptors with paths).
-std::vector<std::string> traced_calls(const std::vector<std::string>& args, const fs::path& log) {
-    const char* calls = "trace=open,openat,fsync,rename,renameat,renameat2";
-    // LeakSanitizer cannot run under a tracer: a sanitized build checks for leaks in other tests.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string no_leak_check = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
-    std::vector<std::string> strace = {"-f", "-y", "-o", log.string(), "-e", calls, "-E", no_leak_check};
-    strace.insert(strace.end(), args.begin(), args.end());
-    const auto r = test::run_program("/usr/bin/strace", strace);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> lines;
-    const std::string text = read_file(log).value_or("");
-    for (std::size_t at = 0, nl; at < text.size(); at = nl + 1) {
-        nl = text.find('\n', at);
-        if (nl == std::string::npos) nl = text.size();
-        lines.push_back(text.substr(at, nl - at));
-    }
-    return lines;
-}
-
 TEST_F(Vqrreg, ExportWritesThroughOneDescriptorAndSyncsFileAndFolder) {
     if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
     fill_sample(Hive::CurrentUser);
     const fs::path out = file("out.reg");
-    const auto calls = traced_calls({(test::bin_dir() / "vqrreg").string(), "export", "HKCU\\Software", out.string()},
-                                    file("strace.log"));
+    const auto traced =
+        test::trace_program({(test::bin_dir() / "vqrreg").string(), "export", "HKCU\\Software", out.string()},
+                            "trace=open,openat,fsync,rename,renameat,renameat2", file("strace.log"));
+    ASSERT_EQ(traced.run.exit_code, 0) << traced.run.err;
+    const std::vector<std::string>& calls = traced.calls;
     std::size_t opens = 0, renamed = 0, synced_file = 0, synced_folder = 0;
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const std::string& c = calls[i];
