@@ -1,6 +1,8 @@
 #pragma once
 // What every test may use: its own root directory and the paths of the built programs.
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 
 namespace vqr::test {
@@ -12,5 +14,16 @@ std::filesystem::path test_root();
 std::filesystem::path bin_dir();
 std::filesystem::path lib_dir();
 std::filesystem::path source_dir();
+
+// Polls `done` from any thread until true or the time-out.
+bool wait_until(const std::function<bool()>& done, int timeout_ms);
+
+// The ids of this process's threads, and those of them not in `before`.
+std::set<int> thread_ids();
+std::set<int> threads_started_since(const std::set<int>& before);
+
+// Voluntary context switches so far, each a sleeping thread woken up, of those of `threads` that
+// still run.
+long long wakeups_of(const std::set<int>& threads);
 
 }  // namespace vqr::test
