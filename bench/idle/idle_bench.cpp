@@ -217,9 +217,11 @@ void report(const Sample& a, const Sample& b, double seconds) {
     const double ticks = static_cast<double>(b.ticks - a.ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
     std::printf("  over      %.1f s\n", seconds);
     std::printf("  cpu       %.3f %% of a core (utime+stime %.2f s)\n", 100.0 * ticks / seconds, ticks);
-    if (precise)
-        std::printf("            %.4f %% of a core by the threads' schedstat (%.1f ms)\n",
-                    100.0 * cpuNs / 1e9 / seconds, cpuNs / 1e6);
+    if (precise) {
+        const double cpu = static_cast<double>(cpuNs) / 1e9;
+        std::printf("            %.4f %% of a core by the threads' schedstat (%.1f ms)\n", 100.0 * cpu / seconds,
+                    cpu * 1e3);
+    }
     std::printf("  wake-ups  %.2f /s (%lld voluntary context switches; %lld involuntary)\n",
                 static_cast<double>(wakeups) / seconds, wakeups, preempted);
     std::printf("  threads   %zu (%zu at the start; %td ended meanwhile, their wake-ups not counted)\n",

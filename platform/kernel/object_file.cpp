@@ -129,6 +129,7 @@ bool wait_on(int fd, const WakeWord& wake, std::uint32_t timeoutMs, bool watchHo
             if (ready()) return true;
         }
         std::vector<int> pidfds;
+        pidfds.reserve(ends.size());
         for (const UniqueFd& end : ends) pidfds.push_back(end.get());
         wake.sleep(seen, pidfds, deadline);
     }

@@ -130,6 +130,7 @@ std::optional<Process> Process::start(std::string_view commandLine, int* error) 
     if (!program) return fail(ENOENT);
 
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 

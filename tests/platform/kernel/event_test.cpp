@@ -96,6 +96,7 @@ TEST(NamedEvent, SetWakesWaitersOfOtherHandles) {
     constexpr int kWaiters = 4;
     std::atomic<int> woken{0};
     std::vector<std::thread> waiters;
+    waiters.reserve(kWaiters);
     for (int i = 0; i < kWaiters; ++i) {
         waiters.emplace_back([&] {
             auto mine = NamedEvent::open("wake");
