@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::uint32_t kThreadStartPause = 500;
 constexpr std::uint32_t kTick = 1000;
+// The longest interval a pause of 32-bit milliseconds can hold.
+constexpr int kLongestInterval = static_cast<int>(0xFFFFFFFFu / kTick);
 constexpr int kPrintingInterval = 1;
 
 // "ComStatus" to the loop head's value: 1 a new stored reply; negatives are reported as
@@ -154,23 +156,18 @@ void CDetailTwStatus::TwStatusThreadMain() {
     TraceScope scope("CDetailTwStatus::TwStatusThreadMain");
     if (!Pause(kThreadStartPause)) return;
     TraceWrite(scope, "Status loop start\n");
-    int iTick = 0;
-    int iWait = 0;
     bool bModelChecked = false;
     while (IsRunning()) {
-        if (iTick >= iWait) {
-            iTick = 0;
-            PollOnce(bModelChecked);
-            if (!IsRunning()) break;
-            if (m_bPrinting) {
-                iWait = kPrintingInterval;
-            } else {
-                const bool bNetwork = IsOpen() && (static_cast<std::uint16_t>(GetSelectedMode()) & TW_MODE_NETWORK);
-                iWait = bNetwork ? m_iNetworkInterval.load() : m_iLocalInterval.load();
-            }
+        PollOnce(bModelChecked);
+        if (!IsRunning()) break;
+        int iWait = kPrintingInterval;
+        if (!m_bPrinting) {
+            const bool bNetwork = IsOpen() && (static_cast<std::uint16_t>(GetSelectedMode()) & TW_MODE_NETWORK);
+            iWait = bNetwork ? m_iNetworkInterval.load() : m_iLocalInterval.load();
         }
-        ++iTick;
-        if (!Pause(kTick)) break;
+        // One pause for the whole interval (at least a second): the thread sleeps until the next
+        // poll or a stop, and an interval changed meanwhile counts from the next poll on.
+        if (!Pause(static_cast<std::uint32_t>(std::clamp(iWait, 1, kLongestInterval)) * kTick)) break;
     }
     TraceWrite(scope, "Exit CDetailTwStatus::TwStatusThreadMain\n");
 }

@@ -70,8 +70,11 @@ void CTwCmdChnl::PostCommand(const std::uint8_t* pBytes, int iLength) {
     CommandRecord record;
     if (pBytes != nullptr && iLength > 0) record.m_vecCommand.assign(pBytes, pBytes + iLength);
     record.m_iCommandLength = static_cast<int>(record.m_vecCommand.size());
-    std::lock_guard lock(m_csSend);
-    m_SendQueue.push_back(std::move(record));
+    {
+        std::lock_guard lock(m_csSend);
+        m_SendQueue.push_back(std::move(record));
+    }
+    m_Thread.Wake();
 }
 
 int CTwCmdChnl::PeekReply(CommandRecord& record) {
@@ -91,6 +94,11 @@ int CTwCmdChnl::PeekRequest(CommandRecord& record) {
     if (m_SendQueue.empty()) return 0;
     record = m_SendQueue.front();
     return 1;
+}
+
+bool CTwCmdChnl::HasRequest() {
+    std::lock_guard lock(m_csSend);
+    return !m_SendQueue.empty();
 }
 
 void CTwCmdChnl::PopRequest() {
@@ -185,6 +193,12 @@ void CTwCmdChnl::Deliver(platform::ui::WParam wParam, platform::ui::LParam lPara
 
 void CTwCmdChnl::TwBlockingThreadMain() {
     TraceScope scope("CTwCmdChnl::TwBlockingThreadMain");
+    // With the queue empty the worker sleeps until PostCommand wakes it; false once stopped.
+    const auto waitForCommand = [&] {
+        if (HasRequest()) return true;
+        TraceWrite(scope, "No command queued, waiting\n");
+        return m_Thread.WaitForWork();
+    };
     if (!m_Thread.Sleep(kThreadStartPause)) return;
     do {
         CommandRecord request;
@@ -207,7 +221,8 @@ void CTwCmdChnl::TwBlockingThreadMain() {
         if (!m_Thread.IsRunning()) break;
         Deliver(static_cast<platform::ui::WParam>(GetHandle()), static_cast<platform::ui::LParam>(iResult));
         PopRequest();
-    } while (m_Thread.Sleep(static_cast<std::uint32_t>(m_iPeriod)));
+        // At most one command per period.
+    } while (m_Thread.Sleep(static_cast<std::uint32_t>(m_iPeriod)) && waitForCommand());
     TraceWrite(scope, "Exit CTwCmdChnl::TwBlockingThreadMain\n");
 }
 

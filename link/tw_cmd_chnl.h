@@ -1,8 +1,9 @@
 #pragma once
 // CTwCmdChnl: a command channel with its own worker thread. Owners queue commands; the worker
-// opens the channel when needed, sends one queued command per pass, queues the finished exchange
-// as a reply record and then announces it with WM_TWSENDREV (or the callback), so a receiver
-// finds the matching record at the head of the reply queue.
+// opens the channel when needed, sends one queued command per pass (at most one per period, and
+// sleeps while the queue is empty), queues the finished exchange as a reply record and then
+// announces it with WM_TWSENDREV (or the callback), so a receiver finds the matching record at the
+// head of the reply queue.
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -72,6 +73,7 @@ public:
 
 private:
     void TwBlockingThreadMain();
+    bool HasRequest();
     // Opens the channel from the channel list (or the channel already selected); false when the
     // pass has to end.
     bool EnsureChannelOpen();

@@ -42,4 +42,19 @@ bool CWorkerThread::Sleep(std::uint32_t dwMilliseconds) {
     return m_bRunning.load();
 }
 
+void CWorkerThread::Wake() {
+    {
+        std::lock_guard lock(m_csWake);
+        m_bWoken = true;
+    }
+    m_cvWake.notify_all();
+}
+
+bool CWorkerThread::WaitForWork() {
+    std::unique_lock lock(m_csWake);
+    m_cvWake.wait(lock, [this] { return m_bWoken || !m_bRunning.load(); });
+    m_bWoken = false;
+    return m_bRunning.load();
+}
+
 }  // namespace vqr

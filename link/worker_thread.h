@@ -1,7 +1,7 @@
 #pragma once
 // The worker thread of a channel object: started and joined by its owner, told to stop through
 // a flag that its pauses wake up for, so a stop takes effect at the worker's next check rather
-// than after a full pause.
+// than after a full pause. A worker with nothing to do sleeps until its owner hands it work.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -30,10 +30,15 @@ public:
     bool IsActive() const { return m_bRunning.load() && !m_bFinished.load(); }
     // Pauses up to `dwMilliseconds`; false when the run was stopped meanwhile (or before).
     bool Sleep(std::uint32_t dwMilliseconds);
+    // Ends the worker's WaitForWork, or the next one when it is not waiting.
+    void Wake();
+    // Sleeps until Wake (one since the last WaitForWork counts) or Stop; false when stopped.
+    bool WaitForWork();
 
 private:
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bFinished{true};
+    bool m_bWoken = false;  // under m_csWake
     std::mutex m_csWake;
     std::condition_variable m_cvWake;
     std::thread m_hThread;

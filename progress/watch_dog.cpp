@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "foundation/trace/trace_log.h"
-#include "platform/core/clock.h"
 
 namespace vqr {
 
@@ -63,20 +62,10 @@ void CWatchDog::WatchDogMain() {
             // A shutdown that signalled just before the reset must not wait out a whole period.
             if (m_bRunning) m_hEvent->wait(static_cast<std::uint32_t>(iPeriod) * 1000u);
         } else {
-            // Without the event, sleep in whole seconds so a shutdown is noticed within one.
-            m_iSecondCounter = 0;
-            std::uint32_t dwStart = platform::tick_count();
-            while (iPeriod > 0) {
-                if (!m_bRunning) {
-                    TraceWrite(scope, "CWatchDog::WatchDogMain : break of sleep\n");
-                    break;
-                }
-                const std::uint32_t dwNow = platform::tick_count();
-                if (dwNow < dwStart) dwStart = dwNow;
-                if (dwNow - dwStart >= static_cast<std::uint32_t>(iPeriod) * 1000u) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-                if (++m_iSecondCounter >= iPeriod) break;
-            }
+            // Without the event only a shutdown ends the period early.
+            std::unique_lock lock(m_csStop);
+            if (m_cvStop.wait_for(lock, std::chrono::seconds(iPeriod), [this] { return !m_bRunning.load(); }))
+                TraceWrite(scope, "CWatchDog::WatchDogMain : break of sleep\n");
         }
         if (!m_bRunning) {
             TraceWrite(scope, "CWatchDog::WatchDogMain : end of watch\n");
@@ -94,7 +83,11 @@ void CWatchDog::Shutdown() {
     TraceScope scope("CWatchDog::Shutdown");
     if (m_hThread.joinable()) {
         TraceWrite(scope, "CWatchDog::Shutdown : thread is enable\n");
-        m_bRunning = false;
+        {
+            std::lock_guard lock(m_csStop);
+            m_bRunning = false;
+        }
+        m_cvStop.notify_all();
         Signal();
         TraceWrite(scope, "CWatchDog::Shutdown : wait thread before\n");
         m_hThread.join();
@@ -105,7 +98,6 @@ void CWatchDog::Shutdown() {
     m_bRunning = false;
     m_hEvent.reset();
     m_iPeriod = kDefaultPeriod;
-    m_iSecondCounter = 0;
     m_iCounter = 0;
     m_pfnEmergency = nullptr;
 }

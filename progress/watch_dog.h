@@ -3,7 +3,9 @@
 // not moved for a whole period. Activity signals the named event "WatchDogPeriodEvent_<name>",
 // so status windows of one printer in different processes wake each other's watch threads.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,8 +46,10 @@ private:
     std::thread m_hThread;
     std::optional<platform::NamedEvent> m_hEvent;
     std::atomic<int> m_iPeriod{kDefaultPeriod};
-    int m_iSecondCounter = 0;  // watch thread only
     std::atomic<int> m_iCounter{0};
+    // Without the named event the watch thread sleeps on these, and a shutdown wakes it.
+    std::mutex m_csStop;
+    std::condition_variable m_cvStop;
     std::function<void()> m_pfnEmergency;
 };
 

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "platform/kernel/wait.h"
-
 namespace vqr::platform {
 namespace {
 
@@ -47,17 +45,15 @@ std::optional<NamedEvent> NamedEvent::create(std::string_view name, EventReset r
 }
 
 std::optional<NamedEvent> NamedEvent::open(std::string_view name) {
-    auto file = kernel::ObjectFile::attach(
-        kernel::ObjectKind::event, name, kernel::Attach::open_existing, nullptr, nullptr,
-        nullptr);
+    auto file = kernel::ObjectFile::attach(kernel::ObjectKind::event, name, kernel::Attach::open_existing, nullptr,
+                                           nullptr, nullptr);
     if (!file) return std::nullopt;
     return NamedEvent(std::move(*file));
 }
 
-
 bool NamedEvent::set() {
     const int fd = file_.fd();
-    return file_.guarded([fd] {
+    const bool done = file_.guarded([fd] {
         const auto state = read_state(fd);
         if (!state) return false;
         unsigned char bytes[kStateSize] = {1, state->manual ? std::uint8_t{1} : std::uint8_t{0}};
@@ -65,6 +61,8 @@ bool NamedEvent::set() {
         std::memcpy(bytes + 2, &sets, sizeof sets);
         return ::pwrite(fd, bytes, sizeof bytes, kSignalOffset) == static_cast<ssize_t>(sizeof bytes);
     });
+    if (done) file_.notify();
+    return done;
 }
 
 bool NamedEvent::reset() {
@@ -79,7 +77,8 @@ bool NamedEvent::wait(std::uint32_t timeoutMs) {
         if (const auto state = read_state(fd)) startSets = state->sets;
         return true;
     });
-    return poll_until(timeoutMs, [&] {
+    // Only a set wakes the wait; events have no owner whose end could matter.
+    return file_.wait_until(timeoutMs, false, [&] {
         return file_.guarded([&] {
             const auto state = read_state(fd);
             if (!state) return false;

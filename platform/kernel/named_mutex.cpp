@@ -1,7 +1,5 @@
 #include "platform/kernel/named_mutex.h"
 
-#include "platform/kernel/wait.h"
-
 namespace vqr::platform {
 
 std::optional<NamedMutex> NamedMutex::create(std::string_view name, bool* alreadyExisted, bool initialOwner) {
@@ -21,9 +19,8 @@ std::optional<NamedMutex> NamedMutex::create(std::string_view name, bool* alread
 }
 
 std::optional<NamedMutex> NamedMutex::open(std::string_view name) {
-    auto file = kernel::ObjectFile::attach(
-        kernel::ObjectKind::mutex, name, kernel::Attach::open_existing, nullptr, nullptr,
-        nullptr);
+    auto file = kernel::ObjectFile::attach(kernel::ObjectKind::mutex, name, kernel::Attach::open_existing, nullptr,
+                                           nullptr, nullptr);
     if (!file) return std::nullopt;
     return NamedMutex(std::move(*file), 0);
 }
@@ -31,7 +28,7 @@ std::optional<NamedMutex> NamedMutex::open(std::string_view name) {
 bool NamedMutex::exists(std::string_view name) { return kernel::ObjectFile::exists(kernel::ObjectKind::mutex, name); }
 
 bool NamedMutex::wait_while_exists(std::string_view name, std::uint32_t timeoutMs) {
-    return poll_until(timeoutMs, [name] { return !exists(name); });
+    return kernel::ObjectFile::wait_while_exists(kernel::ObjectKind::mutex, name, timeoutMs);
 }
 
 bool NamedMutex::lock(std::uint32_t timeoutMs) {
@@ -40,16 +37,22 @@ bool NamedMutex::lock(std::uint32_t timeoutMs) {
         return true;
     }
     const int fd = file_.fd();
-    const bool taken = timeoutMs == kInfinite
-                           ? kernel::lock_byte_blocking(fd, kernel::kOwnerByte)
-                           : poll_until(timeoutMs, [fd] { return kernel::try_lock_byte(fd, kernel::kOwnerByte); });
+    // Without a limit the lock wait itself blocks, and the kernel ends it when the owner lets go or
+    // dies; with one, the owner's unlock or close, or the end of a holder, wakes the wait.
+    const bool taken =
+        timeoutMs == kInfinite
+            ? kernel::lock_byte_blocking(fd, kernel::kOwnerByte)
+            : file_.wait_until(timeoutMs, true, [fd] { return kernel::try_lock_byte(fd, kernel::kOwnerByte); });
     if (taken) depth_ = 1;
     return taken;
 }
 
 bool NamedMutex::unlock() {
     if (depth_ == 0) return false;
-    if (--depth_ == 0) kernel::unlock_byte(file_.fd(), kernel::kOwnerByte);
+    if (--depth_ == 0) {
+        kernel::unlock_byte(file_.fd(), kernel::kOwnerByte);
+        file_.notify();
+    }
     return true;
 }
 

@@ -1,13 +1,10 @@
 #include "platform/kernel/named_semaphore.h"
 
-#include "platform/kernel/wait.h"
-
 namespace vqr::platform {
 namespace {
 
 std::optional<kernel::ObjectFile> attach(std::string_view name, kernel::Attach how, bool* alreadyExisted) {
-    return kernel::ObjectFile::attach(
-        kernel::ObjectKind::semaphore, name, how, nullptr, nullptr, alreadyExisted);
+    return kernel::ObjectFile::attach(kernel::ObjectKind::semaphore, name, how, nullptr, nullptr, alreadyExisted);
 }
 
 }  // namespace
@@ -33,7 +30,8 @@ bool NamedSemaphore::try_acquire() {
 }
 
 bool NamedSemaphore::acquire(std::uint32_t timeoutMs) {
-    return poll_until(timeoutMs, [this] { return try_acquire(); });
+    // The holder's release or close, or the end of a holder's process, wakes the wait.
+    return file_.wait_until(timeoutMs, true, [this] { return try_acquire(); });
 }
 
 bool NamedSemaphore::release() {
@@ -41,6 +39,7 @@ bool NamedSemaphore::release() {
     if (!held_) return false;
     kernel::unlock_byte(file_.fd(), kernel::kOwnerByte);
     held_ = false;
+    file_.notify();
     return true;
 }
 

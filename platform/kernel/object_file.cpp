@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/core/format.h"
 #include "platform/core/hash.h"
@@ -72,6 +75,79 @@ bool still_linked(int fd, const fs::path& path) {
 
 fs::path object_path(ObjectKind kind, std::string_view name) { return objects_dir() / object_name(kind, name); }
 
+// Most holder processes a wait watches; more would only be met by a bug.
+constexpr std::size_t kMaxWatched = 64;
+
+// The processes other than this one with a handle of the object, read from their id bytes: each
+// query names one lock in the range, and the parts of the range beside it are asked again.
+std::vector<int> holder_pids(int fd) {
+    std::vector<int> pids;
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges = {{kHolderBase, kHolderBase + kHolderSpan}};
+    const std::int64_t self = ::getpid();
+    while (!ranges.empty() && pids.size() < kMaxWatched) {
+        const auto [from, to] = ranges.back();
+        ranges.pop_back();
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = from;
+        fl.l_len = to - from;
+        if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) continue;
+        const std::int64_t start = std::max<std::int64_t>(fl.l_start, from);
+        const std::int64_t end = fl.l_len == 0 ? to : std::min<std::int64_t>(fl.l_start + fl.l_len, to);
+        for (std::int64_t byte = start; byte < end && pids.size() < kMaxWatched; ++byte) {
+            if (byte - kHolderBase != self) pids.push_back(static_cast<int>(byte - kHolderBase));
+        }
+        if (from < start) ranges.emplace_back(from, start);
+        if (end < to) ranges.emplace_back(end, to);
+    }
+    return pids;
+}
+
+// Pid file descriptors of the holders still there; one that has gone already dropped its locks.
+std::vector<UniqueFd> watch_holders(int fd) {
+    std::vector<UniqueFd> ends;
+    for (const int pid : holder_pids(fd)) {
+        if (UniqueFd end = open_pidfd(pid)) ends.push_back(std::move(end));
+    }
+    return ends;
+}
+
+// The wait of ObjectFile::wait_until on any open object file and its wake word.
+bool wait_on(int fd, const WakeWord& wake, std::uint32_t timeoutMs, bool watchHolders,
+             const std::function<bool()>& ready) {
+    const Deadline deadline(timeoutMs);
+    for (;;) {
+        // Read before asking: a change after the question moves the word and ends the sleep.
+        const std::uint32_t seen = wake.load();
+        if (ready()) return true;
+        if (deadline.passed()) return false;
+        std::vector<UniqueFd> ends;
+        if (watchHolders) {
+            ends = watch_holders(fd);
+            // A holder that ended before it was watched bumped nothing: ask again.
+            if (ready()) return true;
+        }
+        std::vector<int> pidfds;
+        pidfds.reserve(ends.size());
+        for (const UniqueFd& end : ends) pidfds.push_back(end.get());
+        wake.sleep(seen, pidfds, deadline);
+    }
+}
+
+// The least size that holds the wake word; a file is never made shorter, as other processes map it.
+bool fit_size(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    return st.st_size >= WakeWord::kFileSize || ::ftruncate(fd, WakeWord::kFileSize) == 0;
+}
+
+// A new object starts from zeroed state; the wake word keeps counting.
+bool clear_state(int fd) {
+    const char zeros[WakeWord::kWakeOffset] = {};
+    return ::pwrite(fd, zeros, sizeof zeros, 0) == static_cast<ssize_t>(sizeof zeros);
+}
+
 }  // namespace
 
 std::string object_name(ObjectKind kind, std::string_view name) {
@@ -81,8 +157,8 @@ std::string object_name(ObjectKind kind, std::string_view name) {
     return out.substr(0, kKeptPrefix) + format("~%016llx", static_cast<unsigned long long>(fnv1a64(name)));
 }
 
-ObjectFile::ObjectFile(UniqueFd fd, fs::path path, LastClose lastClose)
-    : fd_(std::move(fd)), path_(std::move(path)), lastClose_(std::move(lastClose)) {}
+ObjectFile::ObjectFile(UniqueFd fd, WakeWord wake, fs::path path, LastClose lastClose)
+    : fd_(std::move(fd)), wake_(std::move(wake)), path_(std::move(path)), lastClose_(std::move(lastClose)) {}
 
 std::optional<ObjectFile> ObjectFile::attach(ObjectKind kind, std::string_view name, Attach how, const Setup& setup,
                                              LastClose lastClose, bool* alreadyExisted) {
@@ -100,8 +176,10 @@ std::optional<ObjectFile> ObjectFile::attach(ObjectKind kind, std::string_view n
         const bool existed = others_hold(fd.get(), F_WRLCK, kHandleByte);
         bool ok = existed || how == Attach::create;
         ok = ok && set_lock(fd.get(), F_OFD_SETLK, F_RDLCK, kHandleByte);
-        ok = ok && (!existed ? ::ftruncate(fd.get(), 0) == 0 : true);
-        ok = ok && (!setup || setup(fd.get(), existed));
+        ok = ok && set_lock(fd.get(), F_OFD_SETLK, F_RDLCK, kHolderBase + ::getpid());
+        ok = ok && (existed || clear_state(fd.get())) && fit_size(fd.get());
+        std::optional<WakeWord> wake = ok ? WakeWord::map(fd.get()) : std::nullopt;
+        ok = wake && (!setup || setup(fd.get(), existed));
         if (!ok) {
             // Nobody else holds the object: what is left of it is stale or ours alone, and goes.
             if (!existed) {
@@ -112,8 +190,10 @@ std::optional<ObjectFile> ObjectFile::attach(ObjectKind kind, std::string_view n
             return std::nullopt;
         }
         unlock_guard(fd.get());
+        // A new holder: waits that watch the holders look again.
+        wake->notify();
         if (alreadyExisted) *alreadyExisted = existed;
-        return ObjectFile(std::move(fd), path, std::move(lastClose));
+        return ObjectFile(std::move(fd), std::move(*wake), path, std::move(lastClose));
     }
 }
 
@@ -123,12 +203,32 @@ bool ObjectFile::exists(ObjectKind kind, std::string_view name) {
     return fd && others_hold(fd.get(), F_WRLCK, kHandleByte);
 }
 
+bool ObjectFile::wait_while_exists(ObjectKind kind, std::string_view name, std::uint32_t timeoutMs) {
+    if (name.empty()) return true;
+    const fs::path path = object_path(kind, name);
+    const UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    // Removed by its last closer, the object has ended even when a new one of the name follows.
+    const auto gone = [&] { return !others_hold(fd.get(), F_WRLCK, kHandleByte) || !still_linked(fd.get(), path); };
+    if (!fd || gone()) return true;
+    lock_guard_byte(fd.get());
+    const bool fitted = fit_size(fd.get());  // a file of an older build may be shorter
+    unlock_guard(fd.get());
+    const std::optional<WakeWord> wake = fitted ? WakeWord::map(fd.get()) : std::nullopt;
+    if (!wake) return gone();
+    return wait_on(fd.get(), *wake, timeoutMs, true, gone);
+}
+
+bool ObjectFile::wait_until(std::uint32_t timeoutMs, bool watchHolders, const std::function<bool()>& ready) const {
+    return wait_on(fd_.get(), wake_, timeoutMs, watchHolders, ready);
+}
+
 ObjectFile& ObjectFile::operator=(ObjectFile&& o) noexcept {
     if (this != &o) {
         detach();
         fd_ = std::move(o.fd_);
         path_ = std::move(o.path_);
         lastClose_ = std::move(o.lastClose_);
+        wake_ = std::move(o.wake_);
     }
     return *this;
 }
@@ -144,6 +244,8 @@ void ObjectFile::detach() {
     }
     unlock_guard(fd_.get());
     fd_.reset();  // closing drops the handle lock and any byte this handle still held
+    // Only now are they gone: waiters for the handles or for the ownership look again.
+    wake_.notify();
 }
 
 bool try_lock_byte(int fd, std::int64_t byte) { return set_lock(fd, F_OFD_SETLK, F_WRLCK, byte); }

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +12,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/core/file.h"
@@ -67,9 +70,6 @@ struct SpawnAttr {
     SpawnAttr& operator=(const SpawnAttr&) = delete;
 };
 
-// Pid file descriptor of a process, or an invalid one with errno set.
-UniqueFd open_pidfd(pid_t pid) { return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))); }
-
 // Waits until `fd` is readable (a pid fd becomes readable when its process ends).
 bool wait_readable(int fd, std::uint32_t timeoutMs) {
     using clock = std::chrono::steady_clock;
@@ -103,6 +103,34 @@ std::vector<std::string> environment_with(std::span<const std::string> changes) 
     return entries;
 }
 
+// Waits for the end of the child `pid` without a pid file descriptor (a kernel before 5.3, a
+// sandbox that refuses it, no descriptor left): a thread of its own blocks in waitid, which leaves
+// the child to be collected. After a timeout the thread stays until the child ends.
+bool wait_exit_on_thread(pid_t pid, std::uint32_t timeoutMs) {
+    struct Exit {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    const auto exit = std::make_shared<Exit>();
+    try {
+        std::thread([pid, exit] {
+            siginfo_t info{};
+            while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+            }
+            {
+                std::lock_guard guard(exit->lock);
+                exit->done = true;
+            }
+            exit->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    std::unique_lock lock(exit->lock);
+    return exit->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return exit->done; });
+}
+
 }  // namespace
 
 std::optional<Process> Process::start(std::string_view commandLine, int* error,
@@ -118,6 +146,7 @@ std::optional<Process> Process::start(std::string_view commandLine, int* error,
     if (!program) return fail(ENOENT);
 
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
@@ -182,8 +211,7 @@ bool Process::wait(std::uint32_t timeoutMs) {
     if (collect(false)) return true;
     if (timeoutMs == kInfinite) return collect(true);
     const UniqueFd fd = open_pidfd(pid_);
-    if (!fd) return poll_until(timeoutMs, [this] { return collect(false); });
-    return wait_readable(fd.get(), timeoutMs) && collect(true);
+    return (fd ? wait_readable(fd.get(), timeoutMs) : wait_exit_on_thread(pid_, timeoutMs)) && collect(true);
 }
 
 std::optional<int> Process::exit_code() {
@@ -205,7 +233,7 @@ bool process_alive(std::uint32_t pid) {
 
 bool wait_for_process(std::uint32_t pid, std::uint32_t timeoutMs) {
     if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) return true;
-    const UniqueFd fd = open_pidfd(static_cast<pid_t>(pid));
+    const UniqueFd fd = open_pidfd(static_cast<int>(pid));
     if (!fd) return errno == ESRCH;
     return wait_readable(fd.get(), timeoutMs);
 }

@@ -1,9 +1,12 @@
 #include "platform/rpc/server.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/rpc/pdu.h"
 #include "platform/rpc/pipe_auth.h"
@@ -14,7 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxResponseStub = kMaxFrag - kHeaderSize - 8;
 constexpr std::size_t kMaxRequest = 1 << 20;
-constexpr int kAcceptPollMs = 100;
 
 bool send_response(int fd, std::uint32_t callId, std::string_view stub) {
     std::size_t offset = 0;
@@ -32,11 +34,16 @@ bool send_response(int fd, std::uint32_t callId, std::string_view stub) {
 }  // namespace
 
 Server::Server(SyntaxId interfaceId, std::uint16_t procedures, Dispatcher& dispatcher, ServerLimits limits)
-    : interface_(interfaceId), procedures_(procedures), dispatcher_(dispatcher), limits_(limits) {}
+    : interface_(interfaceId),
+      procedures_(procedures),
+      dispatcher_(dispatcher),
+      limits_(limits),
+      stop_(::eventfd(0, EFD_CLOEXEC)) {}
 
 Server::~Server() { stop(); }
 
 bool Server::listen_local(std::string_view endpoint) {
+    if (!stop_) return false;
     UniqueFd fd = rpc::listen_local(endpoint.empty() ? interface_.uuid.to_string() : std::string(endpoint));
     if (!fd) return false;
     std::lock_guard lock(mutex_);
@@ -48,7 +55,7 @@ bool Server::listen_local(std::string_view endpoint) {
 
 std::uint16_t Server::listen_pipe(std::string_view pipe, std::string_view address, std::uint16_t port) {
     auto secret = pipe_secret();
-    if (!secret) return 0;
+    if (!secret || !stop_) return 0;
     UniqueFd fd = listen_tcp(address, port);
     if (!fd) return 0;
     const std::uint16_t bound = bound_port(fd.get());
@@ -67,6 +74,10 @@ void Server::stop() {
         stopping_ = true;
         acceptors.swap(acceptors_);
     }
+    if (stop_) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(stop_.get(), &one, sizeof one);
+    }
     finished_.notify_all();
     for (auto& t : acceptors) t.join();
     // Acceptors have ended, so the connection list no longer grows.
@@ -78,12 +89,13 @@ void Server::stop() {
 
 void Server::accept_loop(int listener, const std::optional<Pipe>& pipe) {
     for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return;
+        // Blocks until a client calls or stop() begins.
+        pollfd p[2] = {{listener, POLLIN, 0}, {stop_.get(), POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
         }
-        pollfd p{listener, POLLIN, 0};
-        if (::poll(&p, 1, kAcceptPollMs) <= 0) continue;
+        if (p[1].revents != 0) return;
         UniqueFd fd = accept_client(listener, limits_.requestMs);
         if (!fd) continue;
         std::unique_lock lock(mutex_);

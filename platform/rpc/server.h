@@ -85,6 +85,7 @@ private:
     std::mutex mutex_;
     std::condition_variable finished_;  // a connection's thread has finished
     bool stopping_ = false;
+    UniqueFd stop_;  // an eventfd, readable once stop() has begun: ends the acceptors' waits
     std::uint64_t nextId_ = 1;
     std::vector<UniqueFd> listeners_;
     std::vector<std::thread> acceptors_;

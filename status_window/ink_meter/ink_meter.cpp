@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "platform/core/format.h"
 #include "platform/core/text.h"
@@ -149,23 +150,39 @@ void DrawPercent(ui::Painter& p, const Rect& band, int iLevel, bool bFramed) {
     p.text(band, text, ui::Font{TEXT_FACE, points}, CLR_TEXT, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
 }
 
+// A meter's user data: its state block and the state it last drew. The status window sends each
+// meter its commands again with every status, and a sequence such as level then warning passes
+// through other states on its way back to the one on screen; so a command only queues a check,
+// and the check, once the whole sequence is in, draws the meter again if its state differs.
+struct MeterWindow {
+    INKMETERINFO info;
+    std::optional<INKMETERINFO> drawn;
+    bool bCheckQueued = false;
+};
+
+// Private message of the meter to itself: compare the state with the one drawn.
+constexpr ui::Uint WM_INKMETER_CHECK = ui::WM_APP;
+
+void Redraw(ui::Hwnd hWnd, const INKMETERINFO& info) { ui::invalidate_window(info.bOwnArea ? hWnd : ui::get_parent(hWnd)); }
+
 ui::LResult InkMeterProc(ui::Hwnd hWnd, ui::Uint uMsg, ui::WParam wParam, ui::LParam lParam) {
-    auto* pInfo = reinterpret_cast<INKMETERINFO*>(ui::user_data(hWnd));
+    auto* pMeter = reinterpret_cast<MeterWindow*>(ui::user_data(hWnd));
     switch (uMsg) {
     case ui::WM_CREATE: {
-        auto* pNew = new INKMETERINFO();
-        InitInkMeterPalette(*pNew);
+        auto* pNew = new MeterWindow();
+        InitInkMeterPalette(pNew->info);
         ui::set_user_data(hWnd, reinterpret_cast<std::uintptr_t>(pNew));
         return 0;
     }
     case ui::WM_DESTROY:
         ui::set_user_data(hWnd, 0);
-        delete pInfo;
+        delete pMeter;
         return 0;
     default:
         break;
     }
-    if (pInfo == nullptr) return 0;
+    if (pMeter == nullptr) return 0;
+    INKMETERINFO* pInfo = &pMeter->info;
     switch (uMsg) {
     case ui::WM_ENABLE:
         SetInkMeterEnabled(*pInfo, wParam != 0);
@@ -176,6 +193,7 @@ ui::LResult InkMeterProc(ui::Hwnd hWnd, ui::Uint uMsg, ui::WParam wParam, ui::LP
         if (rc) {
             pInfo->rcClient = Rect{0, 0, rc->width(), rc->height()};
             PaintInkMeter(*pInfo, *reinterpret_cast<ui::Painter*>(wParam), rc->width(), rc->height());
+            pMeter->drawn = *pInfo;
         }
         return 0;
     }
@@ -188,9 +206,19 @@ ui::LResult InkMeterProc(ui::Hwnd hWnd, ui::Uint uMsg, ui::WParam wParam, ui::LP
     case ui::WM_USER: {
         const int iCommand = wParam <= static_cast<ui::WParam>(INKMETER_LAST_STYLE) ? static_cast<int>(wParam) : -1;
         if (!ApplyInkMeterCommand(*pInfo, iCommand, reinterpret_cast<const int*>(lParam))) return 0;
-        ui::invalidate_window(pInfo->bOwnArea ? hWnd : ui::get_parent(hWnd));
+        // The repaint command always draws; without a queued check the meter draws at once.
+        if (iCommand == IMC_ONE_REPAINT) {
+            Redraw(hWnd, *pInfo);
+        } else if (!pMeter->bCheckQueued) {
+            pMeter->bCheckQueued = ui::post_message(hWnd, WM_INKMETER_CHECK, 0, 0);
+            if (!pMeter->bCheckQueued) Redraw(hWnd, *pInfo);
+        }
         return 1;
     }
+    case WM_INKMETER_CHECK:
+        pMeter->bCheckQueued = false;
+        if (pMeter->drawn != *pInfo) Redraw(hWnd, *pInfo);
+        return 0;
     default:
         return 0;
     }
@@ -284,7 +312,8 @@ void PaintInkMeter(const INKMETERINFO& info, ui::Painter& painter, int cx, int c
 
 const INKMETERINFO* GetInkMeterInfo(ui::Hwnd hWnd) {
     if (!platform::equals_nocase(ui::get_class_name(hWnd), INKMETER_CLASS)) return nullptr;
-    return reinterpret_cast<const INKMETERINFO*>(ui::user_data(hWnd));
+    const auto* pMeter = reinterpret_cast<const MeterWindow*>(ui::user_data(hWnd));
+    return pMeter ? &pMeter->info : nullptr;
 }
 
 bool RegisterInkMeterClasses() {

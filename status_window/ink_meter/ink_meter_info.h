@@ -89,6 +89,8 @@ struct INKMETERINFO {
     // Slot n (1..12); null outside.
     int* Slot(int n);
     int SlotLevel(int n) const;
+
+    friend bool operator==(const INKMETERINFO&, const INKMETERINFO&) = default;
 };
 
 // The 64-entry grey palette: entry i is i * 255 / 64 in red, green and blue.

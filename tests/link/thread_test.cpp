@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <iostream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/config/registry_key.h"
@@ -15,6 +17,7 @@
 #include "platform/kernel/shared_memory.h"
 #include "tests/link/link_fixture.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::test {
 namespace {
@@ -240,7 +243,42 @@ TEST_F(DetailTest, LocalAndNetworkPrintersArePolledAtTheirOwnIntervals) {
     }
 }
 
+// Between polls the thread sleeps: no tick wakes it while it waits out the interval.
+TEST_F(DetailTest, TheThreadSleepsBetweenPolls) {
+    m_status->SetInterval(4, 4);
+    const std::set<int> before = thread_ids();
+    ASSERT_EQ(m_status->StartStatusThread(m_window.hwnd, nullptr, nullptr), 1);
+    const std::set<int> worker = threads_started_since(before);
+    ASSERT_TRUE(WaitFor(WM_RESULT_TWSTATUS, 1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long long woken = wakeups_of(worker);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // A pause of a second at a time would wake the thread twice or three times.
+    EXPECT_LE(wakeups_of(worker) - woken, 1);
+    EXPECT_EQ(m_window.received(WM_RESULT_TWSTATUS).size(), 1u);
+}
+
 // ---- the command channel ----
+
+// With nothing queued the worker sleeps until a command comes, which then goes out at once.
+TEST_F(ThreadTest, AnIdleCommandThreadSleepsUntilACommandIsQueued) {
+    CTwCmdChnl channel(&m_base, TW_NAME_PRINTER, kPrinterW.c_str(), 0x10000005);
+    const std::set<int> before = thread_ids();
+    ASSERT_EQ(channel.StartBlockingThread(m_window.hwnd, 50, nullptr, nullptr), 1);
+    const std::set<int> worker = threads_started_since(before);
+    ASSERT_TRUE(wait_until([&] { return channel.IsOpen(); }, 5000));  // the first pass opens the channel
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long long woken = wakeups_of(worker);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // A worker looking at its queue every period would wake twenty times.
+    EXPECT_LE(wakeups_of(worker) - woken, 1);
+    channel.RequestPE();
+    ASSERT_TRUE(WaitFor(WM_TWSENDREV, 1, 5000));
+    CommandRecord record;
+    ASSERT_EQ(channel.PeekReply(record), 1);
+    EXPECT_EQ(Text(record.m_vecReply), "pe:01:OK;");
+    channel.EndBlockingThread(1);
+}
 
 TEST_F(ThreadTest, QueuedCommandsGoOutOnePerPeriodInOrderEachAnnouncedAfterItsRecord) {
     CTwCmdChnl channel(&m_base, TW_NAME_PRINTER, kPrinterW.c_str(), 0);
@@ -290,7 +328,6 @@ TEST_F(ThreadTest, EndingTheCommandThreadDiscardsWhatIsStillQueued) {
     EXPECT_EQ(channel.PeekRequest(record), 0);
     EXPECT_EQ(channel.PeekReply(record), 0);
     EXPECT_EQ(calls.load(), 1);
-
 }
 
 // The ink information requests as they are queued: by kind, or by ink count and slot; anything
@@ -317,7 +354,8 @@ TEST_F(ThreadTest, InkInformationRequestsAreQueuedByKindCountAndSlot) {
         channel.RequestInkInfo(c.iKind, c.iSlot);
         CommandRecord record;
         ASSERT_EQ(channel.PeekRequest(record), 1);
-        EXPECT_EQ(std::string(record.m_vecCommand.begin(), record.m_vecCommand.begin() + record.m_iCommandLength), c.bytes);
+        EXPECT_EQ(std::string(record.m_vecCommand.begin(), record.m_vecCommand.begin() + record.m_iCommandLength),
+                  c.bytes);
         channel.PopRequest();
     }
 }

@@ -2,7 +2,11 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
 
 namespace vqr::test {
 
@@ -43,6 +47,41 @@ ScopedLocale::~ScopedLocale() {
             ::unsetenv(kLocaleNames[i]);
         }
     }
+
+bool wait_until(const std::function<bool()>& done, int timeout_ms) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::set<int> thread_ids() {
+    std::set<int> ids;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec))
+        ids.insert(std::atoi(task.path().filename().c_str()));
+    return ids;
+}
+
+std::set<int> threads_started_since(const std::set<int>& before) {
+    std::set<int> started;
+    for (const int id : thread_ids())
+        if (!before.contains(id)) started.insert(id);
+    return started;
+}
+
+long long wakeups_of(const std::set<int>& threads) {
+    long long total = 0;
+    for (const int id : threads) {
+        std::ifstream status("/proc/self/task/" + std::to_string(id) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::atoll(line.c_str() + 24);
+        }
+    }
+    return total;
 }
 
 }  // namespace vqr::test

@@ -1,7 +1,9 @@
 #pragma once
 // What every test may use: its own root directory and the paths of the built programs.
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,5 +35,16 @@ public:
 private:
     std::vector<std::optional<std::string>> saved_;
 };
+
+// Polls `done` from any thread until true or the time-out.
+bool wait_until(const std::function<bool()>& done, int timeout_ms);
+
+// The ids of this process's threads, and those of them not in `before`.
+std::set<int> thread_ids();
+std::set<int> threads_started_since(const std::set<int>& before);
+
+// Voluntary context switches so far, each a sleeping thread woken up, of those of `threads` that
+// still run.
+long long wakeups_of(const std::set<int>& threads);
 
 }  // namespace vqr::test

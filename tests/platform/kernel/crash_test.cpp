@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <optional>
 #include <string>
 
 #include "platform/core/file.h"
@@ -12,7 +15,6 @@
 #include "platform/kernel/named_mutex.h"
 #include "platform/kernel/named_semaphore.h"
 #include "platform/kernel/shared_memory.h"
-#include "platform/kernel/wait.h"
 #include "platform/process/command_line.h"
 #include "platform/process/process.h"
 #include "tests/support/test_env.h"
@@ -31,6 +33,26 @@ bool memory_is_fresh() {
     auto m = SharedMemory::create("crash", 527000, &existed);
     auto v = m ? m->map() : std::nullopt;
     return v && !existed && v->data()[0] == std::byte{0} && v->data()[526999] == std::byte{0};
+}
+
+// Starts the helper holding one kind of object named "crash" and waits until it has it.
+std::optional<Process> start_holder(const char* kind) {
+    const auto ready = temp_dir() / (std::string(kind) + ".ready");
+    const auto line =
+        quote_command_line({(test::bin_dir() / "vqr_test_object_holder").string(), kind, "crash", ready.string()});
+    std::optional<Process> holder = line ? Process::start(*line) : std::nullopt;
+    if (!holder || !test::wait_until([&] { return file_exists(ready) || holder->wait(0); }, 10000)) return std::nullopt;
+    if (!file_exists(ready)) {
+        ADD_FAILURE() << "holder exited with " << holder->exit_code().value_or(-1);
+        return std::nullopt;
+    }
+    return holder;
+}
+
+void kill_holder(Process& holder) {
+    ASSERT_EQ(::kill(static_cast<pid_t>(holder.id()), SIGKILL), 0);
+    ASSERT_TRUE(holder.wait(10000));
+    EXPECT_EQ(holder.exit_code(), 128 + SIGKILL);
 }
 
 TEST(KilledHolder, ReleasesEveryKindOfObject) {
@@ -75,20 +97,44 @@ TEST(KilledHolder, ReleasesEveryKindOfObject) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const auto ready = temp_dir() / (std::string(c.kind) + ".ready");
-        const auto line = quote_command_line(
-            {(test::bin_dir() / "vqr_test_object_holder").string(), c.kind, "crash", ready.string()});
-        ASSERT_TRUE(line.has_value());
-        auto holder = Process::start(*line);
+        auto holder = start_holder(c.kind);
         ASSERT_TRUE(holder.has_value());
-        ASSERT_TRUE(poll_until(10000, [&] { return file_exists(ready) || holder->wait(0); }));
-        ASSERT_TRUE(file_exists(ready)) << "holder exited with " << holder->exit_code().value_or(-1);
         EXPECT_TRUE(c.held());
-
-        ASSERT_EQ(::kill(static_cast<pid_t>(holder->id()), SIGKILL), 0);
-        ASSERT_TRUE(holder->wait(10000));
-        EXPECT_EQ(holder->exit_code(), 128 + SIGKILL);
+        kill_holder(*holder);
         EXPECT_TRUE(c.freed());
+    }
+}
+
+// Nothing bumps the wake word when a holder dies; the waiters watch the holders and wake at once.
+TEST(KilledHolder, EndsTheWaitsForWhatItHeld) {
+    struct WaitCase {
+        const char* kind;
+        std::function<bool()> wait;  // with a limit far beyond the test's
+    };
+    const WaitCase cases[] = {
+        {"mutex-owned",
+         [] {
+             auto m = NamedMutex::open("crash");
+             return m && m->lock(60000);
+         }},
+        {"mutex-handle", [] { return NamedMutex::wait_while_exists("crash", 60000); }},
+        {"semaphore",
+         [] {
+             auto s = NamedSemaphore::open("crash");
+             return s && s->acquire(60000);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto holder = start_holder(c.kind);
+        ASSERT_TRUE(holder.has_value());
+        const auto start = std::chrono::steady_clock::now();
+        auto waited = std::async(std::launch::async, c.wait);
+        // Well inside the wait before the holder goes.
+        EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        kill_holder(*holder);
+        EXPECT_TRUE(waited.get());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/kernel/wait.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::platform {
 namespace {
@@ -80,7 +81,7 @@ TEST(NamedEvent, ManualSetWakesWaitersEvenWhenResetAtOnce) {
             waiting = true;
             woken = mine->wait(10000);
         });
-        ASSERT_TRUE(poll_until(5000, [&] { return waiting.load(); }));
+        ASSERT_TRUE(test::wait_until([&] { return waiting.load(); }, 5000));
         std::this_thread::sleep_for(50ms);  // inside the wait by now
         ASSERT_TRUE(owner->set());
         ASSERT_TRUE(owner->reset());
@@ -95,6 +96,7 @@ TEST(NamedEvent, SetWakesWaitersOfOtherHandles) {
     constexpr int kWaiters = 4;
     std::atomic<int> woken{0};
     std::vector<std::thread> waiters;
+    waiters.reserve(kWaiters);
     for (int i = 0; i < kWaiters; ++i) {
         waiters.emplace_back([&] {
             auto mine = NamedEvent::open("wake");
@@ -106,7 +108,7 @@ TEST(NamedEvent, SetWakesWaitersOfOtherHandles) {
     for (int i = 1; i <= kWaiters; ++i) {
         std::this_thread::sleep_for(20ms);
         ASSERT_TRUE(owner->set());
-        ASSERT_TRUE(poll_until(5000, [&] { return woken == i; }));
+        ASSERT_TRUE(test::wait_until([&] { return woken == i; }, 5000));
         std::this_thread::sleep_for(20ms);
         EXPECT_EQ(woken, i);
     }

@@ -1,12 +1,19 @@
 #include "platform/process/process.h"
 
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -137,6 +144,43 @@ TEST(Process, WaitsWithTimeoutsAndSeesKilledPrograms) {
     ASSERT_TRUE(p->wait(0));
     EXPECT_EQ(p->exit_code(), 128 + SIGKILL);
     EXPECT_FALSE(proc_entry_exists(pid));
+}
+
+// Refuses pidfd_open to this thread and to the threads and processes it starts later, as a kernel
+// before 5.3 or a sandbox does.
+bool refuse_pid_file_descriptors() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Without pid file descriptors a timed wait still blocks until the program ends or the time is up.
+// In a child of the test, so the refusal ends with it; exit 0 when all went as it should.
+TEST(Process, TimedWaitsBlockAlsoWithoutPidFileDescriptors) {
+    EXPECT_EXIT(
+        {
+            if (!refuse_pid_file_descriptors() || open_pidfd(static_cast<int>(::getpid())) || errno != ENOSYS)
+                std::_Exit(2);
+            auto p = Process::start(line({"sleep"}));
+            if (!p) std::_Exit(3);
+            rusage before{};
+            rusage after{};
+            ::getrusage(RUSAGE_THREAD, &before);
+            const auto start = std::chrono::steady_clock::now();
+            const bool ended = p->wait(300);
+            const auto took = std::chrono::steady_clock::now() - start;
+            ::getrusage(RUSAGE_THREAD, &after);
+            if (ended || took < 300ms || after.ru_nvcsw - before.ru_nvcsw > 3) std::_Exit(4);
+            ::kill(static_cast<pid_t>(p->id()), SIGKILL);
+            if (!p->wait(10000) || p->exit_code() != 128 + SIGKILL) std::_Exit(5);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Process, AliveAnswersForAnyProcess) {

@@ -2,9 +2,12 @@
 // are still served, and connections that stall or idle are closed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rpc/client.h"
@@ -12,6 +15,7 @@
 #include "platform/rpc/server.h"
 #include "platform/rpc/transport.h"
 #include "tests/platform/rpc/rpc_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::test::rpc {
 namespace {
@@ -105,6 +109,25 @@ TEST(RpcServerLoad, ClosesConnectionsThatStallOrIdle) {
         EXPECT_TRUE(closed_by_server(fd.get()));
     }
     EXPECT_EQ(dispatcher.calls, 0);
+}
+
+// The acceptors sleep until a client calls or the server stops.
+TEST(RpcServerLoad, IdleAcceptorsSleep) {
+    std::thread([] {}).join();  // ThreadSanitizer's own thread, which wakes on its own, starts here
+    const std::set<int> before = thread_ids();
+    EchoDispatcher dispatcher;
+    prpc::Server server(kIface, 3, dispatcher);
+    ASSERT_TRUE(server.listen_local(""));
+    ASSERT_NE(server.listen_pipe("\\pipe\\TEST", "127.0.0.1", 0), 0);
+    const std::set<int> acceptors = threads_started_since(before);
+    EXPECT_EQ(acceptors.size(), 2u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long long woken = wakeups_of(acceptors);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // Acceptors looking for a stop every 100 ms would wake twenty times.
+    EXPECT_LE(wakeups_of(acceptors) - woken, 1);
+    server.stop();
+    EXPECT_TRUE(threads_started_since(before).empty());
 }
 
 }  // namespace

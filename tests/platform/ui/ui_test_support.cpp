@@ -1,7 +1,5 @@
 #include "tests/platform/ui/ui_test_support.h"
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <thread>
 
@@ -13,9 +11,6 @@ namespace vqr::test {
 namespace ui = platform::ui;
 
 namespace {
-
-// Every process of these tests, helpers included, draws offscreen.
-[[maybe_unused]] const bool kOffscreen = [] { return ::setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0; }();
 
 using Clock = std::chrono::steady_clock;
 
@@ -34,15 +29,6 @@ bool pump_until(const std::function<bool()>& done, int timeout_ms) {
         if (Clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-}
-
-bool wait_until(const std::function<bool()>& done, int timeout_ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 Recorder::Recorder(std::function<ui::LResult(const ui::Msg&)> answer_fn) : answer(std::move(answer_fn)) {

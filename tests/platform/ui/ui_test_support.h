@@ -1,11 +1,12 @@
 #pragma once
 // What the window-layer tests share: Qt offscreen, pumping with a deadline and a window that
-// records what it receives.
+// records what it receives (and, through test_env.h, waiting with a deadline).
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/types.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::test {
 
@@ -14,9 +15,6 @@ std::string helper_path(const char* name);
 
 // Pumps the UI thread's messages (dispatching them) until `done` or the time-out.
 bool pump_until(const std::function<bool()>& done, int timeout_ms);
-
-// Polls `done` from any thread until true or the time-out.
-bool wait_until(const std::function<bool()>& done, int timeout_ms);
 
 // A hidden plain window that records every message and answers with `answer` (0 if empty).
 struct Recorder {

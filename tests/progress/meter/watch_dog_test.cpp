@@ -6,11 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/file.h"
 #include "platform/kernel/named_event.h"
 #include "platform/ui/messages.h"
 #include "progress/progress_messages.h"
 #include "progress/watch_dog.h"
 #include "tests/progress/meter/notices.h"
+#include "tests/support/test_env.h"
 
 namespace vqr {
 namespace {
@@ -117,6 +119,23 @@ TEST(WatchDogTest, ShutdownIsNotLostToASecondWatchdogOfThePrinter) {
         first.Shutdown();
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     }
+}
+
+// Without its named event (here a file stands where the objects folder belongs) the watch thread
+// sleeps through each period and still calls the emergency procedure; a shutdown wakes it at once.
+TEST(WatchDogTest, WithoutItsEventTheWatchStillRunsAndStopsAtOnce) {
+    ASSERT_TRUE(platform::write_file(test::test_root() / "objects", ""));
+    Emergencies emergencies;
+    CWatchDog dog;
+    dog.SetPeriodSecond(1);
+    ASSERT_TRUE(dog.Wakeup("VQR Inkjet 1", emergencies.proc()));
+    EXPECT_FALSE(platform::NamedEvent::open(CWatchDog::EventName("VQR Inkjet 1")).has_value());
+    ASSERT_TRUE(test::wait_until([&] { return emergencies.count() >= 1; }, 5000));
+    dog.SetPeriodSecond(60);
+    std::this_thread::sleep_for(milliseconds(1200));  // inside a sleep of the long period
+    const auto start = Clock::now();
+    dog.Shutdown();
+    EXPECT_LT(Clock::now() - start, milliseconds(200));
 }
 
 // The status window's emergency handling posts WM_USERUPDATE (wParam 1) to its window from the

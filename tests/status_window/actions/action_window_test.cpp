@@ -156,7 +156,7 @@ TEST_F(ActionWindow, ThreeBusyRepliesEndTheResetRetries) {
     ASSERT_TRUE(ShowsControlText(window->hwnd, IDC_PROGRESS_DOCUMENT, "First"));
     ASSERT_TRUE(Pressable(window->hwnd, IDC_PRNSTOP_BTN));
     // The reset channel (one of the three command channels) is open and knows the print server.
-    ASSERT_TRUE(CommandThreadsPassed(3, 2));
+    ASSERT_TRUE(CommandThreadsWaiting(3));
     ASSERT_TRUE(am::click(window->hwnd, IDC_PRNSTOP_BTN));
     // One reply per reset sent: three resets reach the printer, and no fourth follows.
     ASSERT_TRUE(wait_until([&] { return busyRepliesLeft() == 1; }, kDetailWaitMs)) << busyRepliesLeft();

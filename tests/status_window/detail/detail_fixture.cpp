@@ -1,10 +1,9 @@
 #include "tests/status_window/detail/detail_fixture.h"
 
-#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <map>
+#include <set>
 #include <sstream>
 
 #include "foundation/config/default_settings.h"
@@ -132,19 +131,18 @@ bool DetailWindow::TraceReaches(const std::string& line, std::size_t count) {
     return wait_until([&] { return Count(Trace(), line) >= count; }, kDetailWaitMs);
 }
 
-bool DetailWindow::CommandThreadsPassed(std::size_t threads, std::size_t passes) {
+bool DetailWindow::CommandThreadsWaiting(std::size_t threads) {
     return wait_until(
         [&] {
-            // Records start "PID;TID;": count the channel checks per thread.
-            std::map<std::string, std::size_t> checks;
+            // Records start "PID;TID;": the threads that have said they wait.
+            std::set<std::string> waiting;
             std::istringstream lines(Trace());
             for (std::string line; std::getline(lines, line);) {
-                if (!line.ends_with("CTwCmdChnl::EnsureChannelOpen")) continue;
+                if (!line.ends_with("No command queued, waiting")) continue;
                 const std::size_t tid = line.find(';') + 1;
-                ++checks[line.substr(tid, line.find(';', tid) - tid)];
+                waiting.insert(line.substr(tid, line.find(';', tid) - tid));
             }
-            return std::count_if(checks.begin(), checks.end(), [&](const auto& c) { return c.second >= passes; }) >=
-                   static_cast<std::ptrdiff_t>(threads);
+            return waiting.size() >= threads;
         },
         kDetailWaitMs);
 }

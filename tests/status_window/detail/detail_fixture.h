@@ -60,9 +60,9 @@ protected:
     // writer meets another writer, so a line written once may never come: wait for it only where
     // it repeats, or where another writer is unlikely, and count it no higher than it must be.
     static bool TraceReaches(const std::string& line, std::size_t count = 1);
-    // Waits until `threads` command-channel threads have each passed their channel check `passes`
-    // times: after the second pass each has opened its channel (its check is traced every pass).
-    static bool CommandThreadsPassed(std::size_t threads, std::size_t passes);
+    // Waits until `threads` command-channel threads have each finished a pass and wait for a
+    // command (which they trace): each has opened its channel by then.
+    static bool CommandThreadsWaiting(std::size_t threads);
 
     // The printer's per-user key, made first when bCreate.
     static RegistryKey MonitorKey(bool bCreate);

@@ -6,6 +6,8 @@
 #include <QImage>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "foundation/dialog/animate_picture.h"
 #include "platform/core/clock.h"
@@ -182,6 +184,48 @@ TEST(MeterGallery, ScreenshotsShowTheLevelsAndAnotherProcessPostsToAMeter) {
     EXPECT_EQ(GetInkMeterInfo(hMeter)->aLevel[0], 0);
     EXPECT_EQ(GetInkMeterInfo(hMeter)->iStyle, 3);
     EXPECT_TRUE(am::save_screenshot(h, png.parent_path() / "meter_gallery_after_post.png"));
+    ui::destroy_window(h);
+}
+
+// The status window sends every meter its commands again with each status. Only a meter whose
+// state differs from what it drew once the commands are in draws again, whatever states the
+// commands passed through; the repaint command always draws.
+TEST(MeterGallery, OnlyAMeterThatChangedDrawsAgain) {
+    RegisterOnce();
+    const auto tmpl = Module().dialog(kGallery);
+    ASSERT_TRUE(tmpl.has_value()) << Module().error();
+    int paints = 0;
+    ui::DialogParams params;
+    params.proc = [&paints](ui::Hwnd, ui::Uint m, ui::WParam, ui::LParam) -> ui::LResult {
+        if (m == ui::WM_PAINT) ++paints;
+        return 0;
+    };
+    const ui::Hwnd h = ui::create_dialog(*tmpl, params);
+    ASSERT_NE(h, 0u);
+    Isometric(h, 9010, 50);
+    ASSERT_TRUE(pump_until([&] { return ui::is_window_visible(h) && paints > 0; }, kWaitMs));
+    pump_until([] { return false; }, 200);
+    struct Step {
+        const char* what;
+        std::vector<std::pair<int, int>> commands;  // command and level
+        bool bDraws;
+    };
+    const Step steps[] = {
+        {"the same level", {{IMC_ISO_LEVEL, 50}}, false},
+        {"another level", {{IMC_ISO_LEVEL, 60}}, true},
+        {"the level with the warning", {{IMC_ISO_LEVEL, 60}, {IMC_ISO_WARNING, 60}}, true},
+        {"the level and the warning again", {{IMC_ISO_LEVEL, 60}, {IMC_ISO_WARNING, 60}}, false},
+        {"the repaint command", {{IMC_ONE_REPAINT, 0}}, true},
+        {"the repaint command again", {{IMC_ONE_REPAINT, 0}}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        paints = 0;
+        for (const auto& [iCommand, iLevel] : step.commands) ASSERT_TRUE(Command(h, 9010, iCommand, 2, {iLevel}, 1));
+        pump_until([] { return false; }, 300);
+        EXPECT_EQ(paints > 0, step.bDraws);
+    }
+    EXPECT_EQ(GetInkMeterInfo(ui::get_dlg_item(h, 9010))->iStyle, IMC_ONE_REPAINT);
     ui::destroy_window(h);
 }
 
