@@ -47,6 +47,7 @@ ScopedLocale::~ScopedLocale() {
             ::unsetenv(kLocaleNames[i]);
         }
     }
+}
 
 bool wait_until(const std::function<bool()>& done, int timeout_ms) {
     using Clock = std::chrono::steady_clock;
