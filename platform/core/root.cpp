@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 #include "platform/core/format.h"
@@ -26,14 +28,10 @@ std::optional<fs::path> root_location() {
     return std::nullopt;
 }
 
-// Why the directory `real` (a canonical path) may not serve as the root: it must be a directory
-// of this user that nobody else can write, inside folders that only their owner (this user or
-// the system) can change, or that keep others' entries apart with the sticky bit (as /tmp
-// does). Empty when it is fit. Runs on every call that needs the root, so it walks the parents
-// as strings rather than as paths split into components.
-std::string unfit_reason(const std::string& real) {
+// Why the directory `real` may not serve as the root by itself: it must be a directory of this
+// user that nobody else can write. Empty when it is fit; `st` is what stat said of it.
+std::string unfit_dir_reason(const std::string& real, struct stat& st) {
     const uid_t me = ::geteuid();
-    struct stat st {};
     if (::stat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return format("the data root %s is not a directory", real.c_str());
     if (st.st_uid != me)
@@ -42,6 +40,17 @@ std::string unfit_reason(const std::string& real) {
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return format("the data root %s can be written by other users (mode %03o); make it private (chmod 700)",
                       real.c_str(), static_cast<unsigned>(st.st_mode & 0777));
+    return {};
+}
+
+// Why the directory `real` (a canonical path) may not serve as the root: besides being fit by
+// itself, it must lie inside folders that only their owner (this user or the system) can
+// change, or that keep others' entries apart with the sticky bit (as /tmp does). Walks the
+// parents as strings rather than as paths split into components.
+std::string unfit_reason(const std::string& real, struct stat& rootStat) {
+    if (std::string reason = unfit_dir_reason(real, rootStat); !reason.empty()) return reason;
+    const uid_t me = ::geteuid();
+    struct stat st {};
     for (std::string up = real; up != "/";) {
         const std::size_t cut = up.rfind('/');
         up.resize(cut == 0 || cut == std::string::npos ? 1 : cut);
@@ -52,6 +61,39 @@ std::string unfit_reason(const std::string& real) {
             return format("the data root %s lies in %s, which other users can change", real.c_str(), up.c_str());
     }
     return {};
+}
+
+// The last root found fit. Every call needs the root, several times per status poll, so the
+// walk over its parents is taken again only after kRecheck or when the location names another
+// directory; the root itself is checked on every call.
+struct FitRoot {
+    std::string location;  // as the environment names it
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::chrono::steady_clock::time_point checked;
+};
+constexpr auto kRecheck = std::chrono::seconds(2);
+std::mutex g_fitLock;
+FitRoot g_fit;
+
+// Empty when `location` is the root last found fit, recently, still leads to the same directory
+// and that is fit by itself now; nullopt when the whole check must run.
+std::optional<std::string> recent_verdict(const std::string& location) {
+    {
+        const std::lock_guard guard(g_fitLock);
+        if (g_fit.location != location || std::chrono::steady_clock::now() - g_fit.checked > kRecheck)
+            return std::nullopt;
+    }
+    struct stat st {};
+    if (!unfit_dir_reason(location, st).empty()) return std::nullopt;
+    const std::lock_guard guard(g_fitLock);
+    if (g_fit.location != location || st.st_dev != g_fit.dev || st.st_ino != g_fit.ino) return std::nullopt;
+    return std::string();
+}
+
+void remember_fit(const std::string& location, const struct stat& st) {
+    const std::lock_guard guard(g_fitLock);
+    g_fit = FitRoot{location, st.st_dev, st.st_ino, std::chrono::steady_clock::now()};
 }
 
 void make_private_dir(const fs::path& dir) {
@@ -69,6 +111,7 @@ std::string root_problem() {
     const std::optional<fs::path> root = root_location();
     if (!root)
         return "no data root: set VQR_ROOT, XDG_DATA_HOME or HOME (a shared folder is never used in their place)";
+    if (auto verdict = recent_verdict(root->native())) return *verdict;
     std::error_code ec;
     fs::path real = fs::canonical(*root, ec);
     if (ec == std::errc::no_such_file_or_directory) {
@@ -76,7 +119,10 @@ std::string root_problem() {
         real = fs::canonical(*root, ec);
     }
     if (ec) return format("the data root %s cannot be used: %s", root->c_str(), ec.message().c_str());
-    return unfit_reason(real.native());
+    struct stat st {};
+    std::string reason = unfit_reason(real.native(), st);
+    if (reason.empty()) remember_fit(root->native(), st);
+    return reason;
 }
 
 bool report_root_problem(const char* program) {

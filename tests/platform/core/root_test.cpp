@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_env.h"
 
@@ -74,13 +75,15 @@ TEST(Root, ANewRootIsPrivateFromTheStart) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(Root, RefusesARootOthersOwnOrCanChange) {
-    const auto base = test::test_root();
-    struct Case {
-        const char* name;
-        std::function<void(const std::filesystem::path&)> spoil;
-        const char* message;
-    } const cases[] = {
+struct Spoiling {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> spoil;
+    const char* message;
+};
+
+// Ways another user could come to own or change a root, each with the reason given.
+const std::vector<Spoiling>& spoilings() {
+    static const std::vector<Spoiling> cases = {
         {"group", [](const auto& dir) { ::chmod(dir.c_str(), 0770); }, "can be written by other users"},
         {"others", [](const auto& dir) { ::chmod(dir.c_str(), 0703); }, "can be written by other users"},
         {"owner", [](const auto& dir) { ASSERT_EQ(::chown(dir.c_str(), ::geteuid() + 1, ::getegid()), 0); },
@@ -93,7 +96,12 @@ TEST(Root, RefusesARootOthersOwnOrCanChange) {
          },
          "not a directory"},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+TEST(Root, RefusesARootOthersOwnOrCanChange) {
+    const auto base = test::test_root();
+    for (const Spoiling& c : spoilings()) {
         const auto dir = base / c.name / "root";
         std::filesystem::create_directories(dir);
         ::chmod(dir.c_str(), 0700);
@@ -110,6 +118,34 @@ TEST(Root, RefusesARootOthersOwnOrCanChange) {
     ::chmod(sticky.parent_path().c_str(), 01777);
     const ScopedEnv root("VQR_ROOT", sticky.c_str());
     EXPECT_EQ(root_problem(), "");
+}
+
+// A root already found fit is not trusted from then on: a change to the root itself is seen on
+// the next call (its parents are looked at again within seconds).
+TEST(Root, ARootSpoiledAfterUseIsRefusedAtOnce) {
+    const auto base = test::test_root() / "used";
+    for (const Spoiling& c : spoilings()) {
+        if (std::string(c.name) == "parent") continue;
+        const auto dir = base / c.name / "root";
+        std::filesystem::create_directories(dir);
+        ::chmod(dir.c_str(), 0700);
+        const ScopedEnv root("VQR_ROOT", dir.c_str());
+        ASSERT_EQ(root_problem(), "") << c.name;
+        c.spoil(dir);
+        EXPECT_NE(root_problem().find(c.message), std::string::npos) << c.name << ": " << root_problem();
+    }
+    // Another directory put in the root's place is checked as a new root.
+    const auto dir = base / "moved" / "root";
+    std::filesystem::create_directories(dir);
+    ::chmod(dir.c_str(), 0700);
+    const ScopedEnv root("VQR_ROOT", dir.c_str());
+    ASSERT_EQ(root_problem(), "");
+    std::filesystem::rename(dir, base / "moved" / "old");
+    std::filesystem::create_directories(base / "elsewhere" / "root");
+    ::chmod((base / "elsewhere").c_str(), 0777);
+    std::filesystem::create_directory_symlink(base / "elsewhere" / "root", dir);
+    EXPECT_NE(root_problem().find("which other users can change"), std::string::npos) << root_problem();
+    ::chmod((base / "elsewhere").c_str(), 0700);
 }
 
 TEST(Root, TagsDifferPerRoot) {
