@@ -2,6 +2,7 @@
 #include "status/status_info.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -59,12 +60,35 @@ std::uint32_t CStatusInfo::GetWarnBits(const StatusBuff& buff) {
     return dwBits;
 }
 
+namespace {
+
+// Per status byte, the first row of the status code table that can match it: the search runs
+// on every poll, and most rows name a status of their own.
+struct StatusCodeStarts {
+    std::array<std::int16_t, 256> aStart{};
+    StatusCodeStarts() {
+        for (int iStatus = 0; iStatus < 256; ++iStatus) {
+            int i = 0;
+            while (i < g_nStatusCodeRows && g_StatusCodeTable[i].iStatusCode != STATUS_CODE_ANY &&
+                   g_StatusCodeTable[i].iStatusCode != iStatus)
+                ++i;
+            aStart[static_cast<std::size_t>(iStatus)] = static_cast<std::int16_t>(i);
+        }
+    }
+};
+int FirstStatusCodeRow(std::uint8_t byStatus) {
+    static const StatusCodeStarts starts;
+    return starts.aStart[byStatus];
+}
+
+}  // namespace
+
 int CStatusInfo::FindStatusCodeRow(const StatusBuff& buff) const {
     const bool bWarnings = buff.byWarnCount > 0;
     const int iWarning = bWarnings ? SelectWarning(buff) : STATUS_WARN_NONE;
     bool bInkBits = false;
     std::uint32_t dwInkBits = 0;
-    for (int i = 0; i < g_nStatusCodeRows; ++i) {
+    for (int i = FirstStatusCodeRow(buff.byStatus); i < g_nStatusCodeRows; ++i) {
         const StatusCodeRow& row = g_StatusCodeTable[i];
         if (row.iStatusCode != STATUS_CODE_ANY && row.iStatusCode != buff.byStatus) continue;
         if (row.iErrorCode != STATUS_CODE_ANY && row.iErrorCode != buff.byError) continue;
