@@ -156,6 +156,8 @@ struct Sample {
     long long ticks = 0;  // utime + stime of the whole process
     std::map<int, ThreadSample> threads;
     long long rssKiB = 0;
+    long long pssKiB = -1;      // the process's fair share of the pages it shares with others
+    long long privateKiB = -1;  // pages no other process maps
 };
 
 long long field(const std::string& text, const char* key) {
@@ -177,6 +179,12 @@ Sample sample(int pid) {
     rest >> utime >> stime;
     s.ticks = utime + stime;
     s.rssKiB = field(vqr::platform::read_file(proc / "status").value_or(""), "VmRSS:");
+    if (const std::optional<std::string> rollup = vqr::platform::read_file(proc / "smaps_rollup")) {
+        s.pssKiB = field(*rollup, "\nPss:");
+        const long long clean = field(*rollup, "Private_Clean:");
+        const long long dirty = field(*rollup, "Private_Dirty:");
+        if (clean >= 0 && dirty >= 0) s.privateKiB = clean + dirty;
+    }
     std::error_code ec;
     for (const fs::directory_entry& task : fs::directory_iterator(proc / "task", ec)) {
         ThreadSample t;
@@ -207,9 +215,13 @@ void report(const Sample& a, const Sample& b, double seconds) {
         preempted += end.preempted - from.preempted;
         precise = precise && end.cpuNs >= 0;
         cpuNs += end.cpuNs - std::max(from.cpuNs, 0LL);
-        char row[160];
-        std::snprintf(row, sizeof row, "    %7d %-16s %8.2f /s%s\n", tid, end.name.c_str(),
-                      static_cast<double>(w) / seconds, start == a.threads.end() ? " (started meanwhile)" : "");
+        char row[200];
+        char cpu[40] = "";
+        if (end.cpuNs >= 0)
+            std::snprintf(cpu, sizeof cpu, "  %7.2f ms cpu",
+                          static_cast<double>(end.cpuNs - std::max(from.cpuNs, 0LL)) / 1e6);
+        std::snprintf(row, sizeof row, "    %7d %-16s %8.2f /s%s%s\n", tid, end.name.c_str(),
+                      static_cast<double>(w) / seconds, cpu, start == a.threads.end() ? " (started meanwhile)" : "");
         perThread += row;
     }
     const auto ended =
@@ -227,7 +239,10 @@ void report(const Sample& a, const Sample& b, double seconds) {
     std::printf("  threads   %zu (%zu at the start; %td ended meanwhile, their wake-ups not counted)\n",
                 b.threads.size(), a.threads.size(), ended);
     std::printf("  rss       %.1f MiB\n", static_cast<double>(b.rssKiB) / 1024.0);
-    std::printf("  wake-ups by thread:\n%s", perThread.c_str());
+    if (b.pssKiB >= 0 && b.privateKiB >= 0)
+        std::printf("            %.1f MiB proportional (pss), %.1f MiB its own (private)\n",
+                    static_cast<double>(b.pssKiB) / 1024.0, static_cast<double>(b.privateKiB) / 1024.0);
+    std::printf("  wake-ups and cpu by thread:\n%s", perThread.c_str());
 }
 
 void pause_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
