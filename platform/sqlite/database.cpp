@@ -78,21 +78,78 @@ Database::FileId Database::private_file(const fs::path& file) {
     return {st.st_dev, st.st_ino};
 }
 
-Database::Database(const fs::path& file, const Schema& schema, FailureResults failures, Syncing syncing)
-    : path_(file), failures_(failures), syncing_(syncing), id_(private_file(file)), conn_(file), pid_(::getpid()) {
+Database::Database(const fs::path& file, const Schema& schema, FailureResults failures, Syncing syncing,
+                   std::chrono::milliseconds lazyDelay)
+    : path_(file),
+      failures_(failures),
+      syncing_(syncing),
+      id_(private_file(file)),
+      conn_(file),
+      pid_(::getpid()),
+      lazyDelay_(lazyDelay) {
     set_up(schema);
 }
 
 Database::~Database() {
     // A connection inherited through fork belongs to the parent; closing it here could disturb
-    // the parent's locks, so the child leaves it alone.
+    // the parent's locks, so the child leaves it alone. The lazy writer's thread did not come
+    // along through fork, and its condition still counts the parent's waiter (destroying it
+    // would wait for ever): both are let go as they are.
     if (pid_ != ::getpid()) {
+        (void)writer_.release();
         conn_.abandon();
         return;
+    }
+    if (writer_) {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        writer_->wake.notify_all();
+        writer_->thread.join();
     }
     // What this connection committed is on the disk once it is gone, whether or not it is the
     // last one (only the last checkpoints the log into the file).
     if (unsynced_) conn_.sync_log();
+}
+
+// Under mutex_, after a commit that changed the file.
+void Database::committed_changes() {
+    if (syncing_ != Syncing::Lazily) return;
+    unsynced_ = true;
+    if (syncDue_) return;
+    syncDue_ = std::chrono::steady_clock::now() + lazyDelay_;
+    if (writer_) {
+        writer_->wake.notify_all();
+        return;
+    }
+    try {
+        auto writer = std::make_unique<LazyWriter>();
+        writer->thread = std::thread([this] { sync_when_due(); });
+        writer_ = std::move(writer);
+    } catch (const std::system_error&) {
+        // No thread to be had: the change waits for the next checkpoint, flush or close.
+        syncDue_.reset();
+    }
+}
+
+void Database::sync_when_due() {
+    std::unique_lock lock(mutex_);
+    // The thread starts under the lock of the commit that made it, so writer_ is set by now.
+    std::condition_variable_any& wake = writer_->wake;
+    for (;;) {
+        wake.wait(lock, [this] { return stopping_ || syncDue_.has_value(); });
+        if (stopping_) return;
+        const auto due = *syncDue_;
+        if (wake.wait_until(lock, due, [this] { return stopping_; })) return;
+        if (unsynced_ && conn_.sync_log()) unsynced_ = false;
+        syncDue_.reset();
+    }
+}
+
+bool Database::synced() {
+    const std::lock_guard lock(mutex_);
+    return !unsynced_;
 }
 
 bool Database::is_current() const {
@@ -185,7 +242,7 @@ long Database::transact(bool writing, const std::function<long(Connection&)>& bo
             return result;
         }
         run("COMMIT");
-        if (sqlite3_total_changes64(conn_.handle()) != changes_before) unsynced_ = syncing_ == Syncing::Lazily;
+        if (sqlite3_total_changes64(conn_.handle()) != changes_before) committed_changes();
         return result;
     } catch (const SqlError&) {
         rollback();

@@ -5,9 +5,14 @@
 // through a transaction under its mutex; other processes meet it through SQLite's file locks.
 #include <sys/types.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "platform/sqlite/connection.h"
 
@@ -28,18 +33,23 @@ struct FailureResults {
 enum class Syncing {
     // Each commit is synced: it survives a power loss as soon as it is committed.
     EveryCommit,
-    // Commits are synced by the checkpoints (SQLite's, every 1000 pages of log, and the last
-    // connection's on close), by flush() and when a connection that committed changes closes;
-    // a power loss may take the commits since, never the file's consistency.
+    // Commits are synced a few seconds after the first change not yet on the disk (by a thread
+    // of the connection, never by the caller that committed), and by the checkpoints (SQLite's,
+    // every 1000 pages of log, and the last connection's on close), by flush() and when a
+    // connection that committed changes closes; a power loss may take the last seconds'
+    // commits, never the file's consistency. A killed process loses nothing it committed.
     Lazily,
 };
+
+// How long a lazily synced change may wait for the disk.
+inline constexpr std::chrono::milliseconds kLazySyncDelay{5000};
 
 class Database {
 public:
     // Opens or creates `file`; a new file gets the schema, a file of another format is refused.
     // Throws SqlError.
     Database(const std::filesystem::path& file, const Schema& schema, FailureResults failures,
-             Syncing syncing = Syncing::EveryCommit);
+             Syncing syncing = Syncing::EveryCommit, std::chrono::milliseconds lazyDelay = kLazySyncDelay);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -60,6 +70,8 @@ public:
     // Brings every transaction committed to the file so far onto the disk (the log is synced);
     // false when that fails.
     bool flush();
+    // Whether every change this connection committed is on the disk.
+    bool synced();
 
 private:
     long transact(bool writing, const std::function<long(Connection&)>& body);
@@ -70,6 +82,8 @@ private:
     void run(const char* sql);
     void begin_immediate();
     void rollback();
+    void committed_changes();
+    void sync_when_due();
 
     struct FileId {
         dev_t dev;
@@ -89,6 +103,15 @@ private:
     bool writing_ = false;  // the outermost body's transaction is a write
     // Changes this connection committed and has not synced itself (lazy syncing), under mutex_.
     bool unsynced_ = false;
+    // The lazy writer: started with the first change to sync, it sleeps until one is due.
+    std::chrono::milliseconds lazyDelay_;
+    std::optional<std::chrono::steady_clock::time_point> syncDue_;  // under mutex_
+    bool stopping_ = false;                                         // under mutex_
+    struct LazyWriter {
+        std::condition_variable_any wake;
+        std::thread thread;
+    };
+    std::unique_ptr<LazyWriter> writer_;
 };
 
 }  // namespace vqr::platform::sql

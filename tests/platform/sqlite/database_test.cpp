@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <new>
@@ -173,6 +174,41 @@ TEST(SqliteDatabase, ReplacedFileOrForkedChildNeedsANewConnection) {
     fs::rename(db_file(), test::test_root() / "old.db");
     EXPECT_FALSE(db->is_current());
     EXPECT_TRUE(open_db()->is_current());
+}
+
+// A lazily synced change reaches the disk on its own within the delay, through the connection's
+// writer rather than the commit; the writer sleeps between changes, a forked child's copy lets it
+// go, and closing the connection does not wait for the delay.
+TEST(SqliteDatabase, LazyChangesReachTheDiskWithinTheDelay) {
+    constexpr auto kDelay = std::chrono::milliseconds(300);
+    auto db = std::make_unique<Database>(db_file(), kSchema, kFailures, Syncing::Lazily, kDelay);
+    EXPECT_TRUE(db->synced());
+    for (const char* name : {"a", "b"}) {
+        ASSERT_EQ(db->write([&](sqlite3* c) { return insert(c, name); }), 0);
+        EXPECT_FALSE(db->synced()) << name;
+        EXPECT_TRUE(test::wait_until([&] { return db->synced(); }, 10000)) << name;
+    }
+    ASSERT_EQ(db->read([](sqlite3* c) { return Statement(c, "SELECT count(*) FROM items").step() ? 0L : 1L; }), 0);
+    EXPECT_TRUE(db->synced());
+
+    ASSERT_EQ(db->write([](sqlite3* c) { return insert(c, "pending"); }), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        db.reset();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    auto slow = std::make_unique<Database>(test::test_root() / "slow.db", kSchema, kFailures, Syncing::Lazily,
+                                           std::chrono::hours(1));
+    ASSERT_EQ(slow->write([](sqlite3* c) { return insert(c, "x"); }), 0);
+    const auto start = std::chrono::steady_clock::now();
+    slow.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(names(*db), (std::vector<std::string>{"a", "b", "pending"}));
 }
 
 }  // namespace
