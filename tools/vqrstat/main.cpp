@@ -1,15 +1,14 @@
 // vqrstat: a polling host of the monitor library. It loads libvqrmon.so by path and drives a
 // monitoring session through the exports, printing each poll; --raw reads one raw reply instead.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
 #include "platform/core/root.h"
+#include "platform/core/stop_signal.h"
 #include "platform/core/text.h"
 #include "tools/vqrstat/monitor_library.h"
 #include "tools/vqrstat/monitor_session.h"
@@ -21,18 +20,8 @@ namespace {
 
 using namespace vqr::tools::vqrstat;
 
-volatile std::sig_atomic_t g_stop = 0;
-
-void on_signal(int) { g_stop = 1; }
-
 // Default when the printer configures no interval.
 constexpr unsigned kFallbackInterval = 10;
-
-// Sleeps in short steps so an interrupt ends the wait at once.
-void wait_seconds(unsigned seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!g_stop && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
 
 int run_raw(const monitor_exports& e, const printer_identity& printer) {
     const std::u16string name = vqr::platform::utf8_to_utf16(printer.printer);
@@ -56,9 +45,8 @@ int run_session(const monitor_exports& e, const printer_identity& printer, const
     const unsigned interval = o.interval.value_or(session.interval().value_or(kFallbackInterval));
     const unsigned polls = o.run == mode::watch ? o.count.value_or(0) : 1;
     int exit_code = 0;
-    for (unsigned n = 0; !g_stop && (polls == 0 || n < polls); ++n) {
-        if (n > 0) wait_seconds(interval);
-        if (g_stop) break;
+    for (unsigned n = 0; !vqr::platform::stop_requested() && (polls == 0 || n < polls); ++n) {
+        if (n > 0 && vqr::platform::wait_for_stop(std::chrono::seconds(interval))) break;
         const poll_result r = session.poll();
         if (r.result != 1) exit_code = 1;
         (o.json ? print_json : print_text)(stdout, printer.printer, r);
@@ -84,8 +72,7 @@ int main(int argc, char** argv) {
     const options& o = std::get<options>(parsed);
     if (!o.root.empty()) ::setenv("VQR_ROOT", o.root.c_str(), 1);
     if (vqr::platform::report_root_problem("vqrstat")) return 1;
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    vqr::platform::watch_stop_signals();
 
     std::string error;
     const auto printer = find_printer(o.printer, error);

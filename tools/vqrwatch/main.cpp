@@ -5,7 +5,6 @@
 // status in a form (NN-form-status.png), and ends when the window closes or after a time-out.
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,11 +12,11 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/core/format.h"
 #include "platform/core/root.h"
+#include "platform/core/stop_signal.h"
 #include "platform/ui/automation.h"
 #include "resources/include/window_ids.h"
 #include "tools/vqrwatch/window_form.h"
@@ -37,12 +36,8 @@ constexpr const char* kUsage =
     "  --settle MS        how long a state must stay before its screenshot (default 500)\n"
     "Exit code: 0 the window closed, 1 it never appeared or the time ran out, 2 bad options.\n";
 
-// How often the window is read.
+// How often the window is read: it belongs to another process, which tells nobody of changes.
 constexpr auto kPollPeriod = std::chrono::milliseconds(100);
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void on_signal(int) { g_stop = 1; }
 
 struct Options {
     std::uint32_t pid = 0;
@@ -149,7 +144,7 @@ public:
 
     int Run() {
         const auto deadline = m_start + std::chrono::seconds(m_options.timeout_s);
-        while (!g_stop) {
+        while (!vqr::platform::stop_requested()) {
             const auto window = automation::find_window(m_options.pid, IDD_STATUS_WINDOW);
             if (!window && m_seen) {
                 Print("window closed");
@@ -160,7 +155,7 @@ public:
                 Print(m_seen ? "time-out, the window is still open" : "time-out, no status window appeared");
                 return 1;
             }
-            std::this_thread::sleep_for(kPollPeriod);
+            vqr::platform::wait_for_stop(kPollPeriod);
         }
         Print("interrupted");
         return m_seen ? 0 : 1;
@@ -240,7 +235,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (vqr::platform::report_root_problem("vqrwatch")) return 1;
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    vqr::platform::watch_stop_signals();
     return Watcher(*options).Run();
 }

@@ -2,6 +2,9 @@
 // changed by `vqrsim printer` between runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,18 @@ TEST_F(Vqrstat, WatchPollsCountTimesAndSeesChanges) {
     EXPECT_EQ(r.out, "");
 }
 
+// An interrupt ends a watch at once, not at the end of the interval it falls into.
+TEST_F(Vqrstat, InterruptEndsTheWatchAtOnce) {
+    ChildProcess child(bin_dir() / "vqrstat",
+                       {"--root", test_root().string(), "--watch", "--interval", "600", "VQR Inkjet 1"});
+    ASSERT_TRUE(child.read_line().has_value());
+    const auto start = std::chrono::steady_clock::now();
+    child.kill(SIGINT);
+    const auto r = child.finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
 TEST_F(Vqrstat, TextFormShowsInksAndDecisions) {
     ASSERT_NO_FATAL_FAILURE(Printer(kFourInks, "VQR Inkjet 2"));
     const auto r = Stat({"VQR Inkjet 2"});
@@ -139,6 +154,11 @@ struct ExitCase {
     std::vector<std::string> args;
     int exit_code;
     const char* err;
+
+    friend void PrintTo(const ExitCase& c, std::ostream* os) {
+        *os << "vqrstat";
+        for (const std::string& a : c.args) *os << " " << a;
+    }
 };
 
 class VqrstatExit : public Vqrstat, public ::testing::WithParamInterface<ExitCase> {};
