@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -73,27 +73,37 @@ struct FitRoot {
     std::chrono::steady_clock::time_point checked;
 };
 constexpr auto kRecheck = std::chrono::seconds(2);
-std::mutex g_fitLock;
-FitRoot g_fit;
+struct FitCache {
+    std::mutex lock;
+    FitRoot fit;
+};
+// Made on first use: a library's static initialisers ask for the root before this file's
+// globals would be constructed.
+FitCache& fit_cache() {
+    static FitCache cache;
+    return cache;
+}
 
 // Empty when `location` is the root last found fit, recently, still leads to the same directory
 // and that is fit by itself now; nullopt when the whole check must run.
 std::optional<std::string> recent_verdict(const std::string& location) {
+    FitCache& cache = fit_cache();
     {
-        const std::lock_guard guard(g_fitLock);
-        if (g_fit.location != location || std::chrono::steady_clock::now() - g_fit.checked > kRecheck)
+        const std::lock_guard guard(cache.lock);
+        if (cache.fit.location != location || std::chrono::steady_clock::now() - cache.fit.checked > kRecheck)
             return std::nullopt;
     }
     struct stat st {};
     if (!unfit_dir_reason(location, st).empty()) return std::nullopt;
-    const std::lock_guard guard(g_fitLock);
-    if (g_fit.location != location || st.st_dev != g_fit.dev || st.st_ino != g_fit.ino) return std::nullopt;
+    const std::lock_guard guard(cache.lock);
+    if (cache.fit.location != location || st.st_dev != cache.fit.dev || st.st_ino != cache.fit.ino) return std::nullopt;
     return std::string();
 }
 
 void remember_fit(const std::string& location, const struct stat& st) {
-    const std::lock_guard guard(g_fitLock);
-    g_fit = FitRoot{location, st.st_dev, st.st_ino, std::chrono::steady_clock::now()};
+    FitCache& cache = fit_cache();
+    const std::lock_guard guard(cache.lock);
+    cache.fit = FitRoot{location, st.st_dev, st.st_ino, std::chrono::steady_clock::now()};
 }
 
 void make_private_dir(const fs::path& dir) {

@@ -53,19 +53,28 @@ struct Kept {
     std::shared_ptr<const Document> document;
 };
 
-std::mutex g_mutex;
-std::list<Kept> g_kept;  // most recently used first
+struct KeptFiles {
+    std::mutex mutex;
+    std::list<Kept> files;  // most recently used first
+};
+// Made on first use: a library's static initialisers may read a profile before this file's
+// globals would be constructed.
+KeptFiles& kept_files() {
+    static KeptFiles kept;
+    return kept;
+}
 
 }  // namespace
 
 std::shared_ptr<const Document> read_document(const fs::path& file) {
     const std::optional<Stamp> before = stamp_of(file);
     if (before) {
-        const std::lock_guard lock(g_mutex);
+        KeptFiles& kept = kept_files();
+        const std::lock_guard lock(kept.mutex);
         const auto found =
-            std::find_if(g_kept.begin(), g_kept.end(), [&](const Kept& k) { return k.path == file.native(); });
-        if (found != g_kept.end() && found->stamp == *before) {
-            g_kept.splice(g_kept.begin(), g_kept, found);
+            std::find_if(kept.files.begin(), kept.files.end(), [&](const Kept& k) { return k.path == file.native(); });
+        if (found != kept.files.end() && found->stamp == *before) {
+            kept.files.splice(kept.files.begin(), kept.files, found);
             return found->document;
         }
     }
@@ -75,10 +84,11 @@ std::shared_ptr<const Document> read_document(const fs::path& file) {
     // Kept only when the file stayed the same around the read and cannot change unseen.
     const std::optional<Stamp> after = stamp_of(file);
     if (before && after && *before == *after && settled(*after)) {
-        const std::lock_guard lock(g_mutex);
-        g_kept.remove_if([&](const Kept& k) { return k.path == file.native(); });
-        g_kept.push_front(Kept{file.string(), *after, document});
-        if (g_kept.size() > kKeptFiles) g_kept.pop_back();
+        KeptFiles& kept = kept_files();
+        const std::lock_guard lock(kept.mutex);
+        kept.files.remove_if([&](const Kept& k) { return k.path == file.native(); });
+        kept.files.push_front(Kept{file.string(), *after, document});
+        if (kept.files.size() > kKeptFiles) kept.files.pop_back();
     }
     return document;
 }

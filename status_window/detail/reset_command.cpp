@@ -1,5 +1,6 @@
 #include "status_window/detail/reset_command.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/ui/loop.h"
@@ -52,7 +53,8 @@ bool CResetCommand::ReadCurrentJob(const TraceScope& scope, std::uint32_t& dwJob
     TraceWrite(scope, "Current Job ID : 0x%08X\n", dwJob);
     TraceWrite(scope, "Host infomation m1 = %#x\n", host.m1);
     TraceWrite(scope, "Host infomation Length = %#x\n", host.byLength);
-    TraceDump(scope, host.Name, host.byLength, "Binary_Data:");
+    // A length that does not fit the name bytes was refused above; the dump stays inside them.
+    TraceDump(scope, host.Name, std::min<std::uint32_t>(host.byLength, sizeof host.Name), "Binary_Data:");
     return bHost;
 }
 

@@ -159,7 +159,9 @@ TEST(SoundPlayer, StopCutsThePlayingSoundAndTheNextOnePlays) {
 TEST(SoundPlayer, EndingThePlayerCutsItsSound) {
     PipeDevice device;
     std::optional<Player> player(std::in_place, device.name());
-    const std::string long_wav = w::file({}, 80000, '\x11');
+    // Long enough that the reader cannot drain all of it before the player ends, however late the
+    // end comes on a loaded machine (an instrumented build took that long for a short one).
+    const std::string long_wav = w::file({}, 4000000, '\x11');
     ASSERT_TRUE(player->play(long_wav, "long"));
     ASSERT_TRUE(device.wait_for_bytes());
     device.read_while([&] { player.reset(); });
