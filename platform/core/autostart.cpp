@@ -17,17 +17,27 @@ constexpr std::string_view kSuffix = ".desktop";
 
 bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
-// The general escapes of a string value; a leading blank would be lost to the reader's trimming.
+// The general escapes of a string value: the letter after the backslash and what it stands for.
+struct Escape {
+    char letter;
+    char stands_for;
+};
+constexpr Escape kEscapes[] = {{'\\', '\\'}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'s', ' '}};
+
+// A leading blank is escaped, or the reader's trimming would lose it; other blanks stay.
 std::string escape_string_value(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (c == ' ' && i == 0) out += "\\s";
-        else out += c;
+        const Escape* escape = nullptr;
+        for (const Escape& e : kEscapes) {
+            if (e.stands_for == text[i] && (e.letter != 's' || i == 0)) escape = &e;
+        }
+        if (escape != nullptr) {
+            out += '\\';
+            out += escape->letter;
+        } else {
+            out += text[i];
+        }
     }
     return out;
 }
@@ -35,27 +45,14 @@ std::string escape_string_value(std::string_view text) {
 std::string unescape_string_value(std::string_view value) {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
+        char c = value[i];
+        if (c == '\\' && i + 1 < value.size()) {
+            c = value[++i];
+            for (const Escape& e : kEscapes) {
+                if (e.letter == c) c = e.stands_for;
+            }
         }
-        switch (value[++i]) {
-        case 's':
-            out += ' ';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        default:
-            out += value[i];
-            break;
-        }
+        out += c;
     }
     return out;
 }
@@ -155,15 +152,7 @@ std::optional<std::string> desktop_exec_value(const std::vector<std::string>& ar
         line += field;
     }
     // The general escapes apply on top of the quoting: a backslash inside quotes becomes four.
-    std::string out;
-    for (const char c : line) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
+    return escape_string_value(line);
 }
 
 bool write_autostart_entry(std::string_view id, const AutostartEntry& entry) {
