@@ -9,6 +9,7 @@
 #include "foundation/cmdline/option_file.h"
 #include "foundation/cmdline/option_file_builder.h"
 #include "foundation/config/registry_key.h"
+#include "foundation/config/run_entry.h"
 #include "foundation/config/target_keys.h"
 #include "foundation/dialog/dialog_base.h"
 #include "foundation/profile/install_profile.h"
@@ -16,6 +17,7 @@
 #include "monitor_api/vqrmon.h"
 #include "session/export_args.h"
 #include "monitor_api/export_guard.h"
+#include "monitor_api/resource_scope.h"
 #include "session/library_state.h"
 #include "session/timer_num.h"
 #include "platform/core/file.h"
@@ -53,23 +55,6 @@ const MODELSETTING g_ModelSettingTable[] = {
     {nullptr, nullptr, 0},
 };
 
-// The loaded modules are the export's; nothing may point at them once it returns.
-class ResourceScope {
-public:
-    explicit ResourceScope(const platform::res::ResourceModule& cResource) {
-        GetLibraryState().m_pResourceInstance = &cResource;
-        SetResourceModule(&cResource);
-    }
-    ~ResourceScope() {
-        LibraryState& cState = GetLibraryState();
-        cState.m_pResourceInstance = nullptr;
-        cState.m_pResourceOverride = nullptr;
-        SetResourceModule(nullptr);
-    }
-    ResourceScope(const ResourceScope&) = delete;
-    ResourceScope& operator=(const ResourceScope&) = delete;
-};
-
 // Clears the current status window when the window's run ends, however it ends.
 class CurrentDetailScope {
 public:
@@ -85,8 +70,7 @@ void KickEntryIconDialog(const TraceScope& cTrace, const CBaseInfo& cBaseInfo) {
     const RegistryKey cKey(HKEY_CURRENT_USER, cBaseInfo.GetCurrentUserKey(), false, KEY_ALL_ACCESS);
     if (cKey.readDword("TrayIconEnable", 0) == 0) return;
     const std::string& strPrinter = cBaseInfo.GetPrinterName();
-    const RegistryKey cRun(HKEY_CURRENT_USER, "software\\Microsoft\\Windows\\CurrentVersion\\Run", false, KEY_READ);
-    if (!cRun.readString(strPrinter.empty() ? cBaseInfo.GetPortName() : strPrinter).empty()) return;
+    if (!ReadRunEntry(strPrinter.empty() ? cBaseInfo.GetPortName() : strPrinter).empty()) return;
     std::string strRunner;
     if (!GetModulePath(cBaseInfo.GetDriverName(), cBaseInfo.GetModelID(), strPrinter, "K_SRUN", "VQRVIEW1.EXE",
                        strRunner) ||

@@ -140,6 +140,24 @@ typedef int PrDisplaySpoolJobFn(const char16_t* pszPrinter, uint32_t hParent);
 typedef PrDisplaySpoolJobFn* PFN_PrDisplaySpoolJob;
 VQRMON_API PrDisplaySpoolJobFn PrDisplaySpoolJob;
 
+/* ---- Tray icon ---- */
+
+/* Installs the tray program for every printer of the driver (or only the printer pszPrinter
+ * names, up to its first comma), when called from the program the driver names for it: default
+ * settings, log-on entry and autostart entry, program start. One installation at a time on the
+ * machine; a second caller waits. Always 1. */
+typedef int PrIconInstallFn(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszModelId);
+typedef PrIconInstallFn* PFN_PrIconInstall;
+VQRMON_API PrIconInstallFn PrIconInstall;
+
+/* Asks the user whether the printer gets a notification-area icon: OK writes its log-on entry
+ * and starts the tray program, Cancel switches the icon off. 0 after the dialog closed; -1 when
+ * it could not be shown (also when one is open for the printer already). */
+typedef int PrEntryIconDlgFn(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+                             const char16_t* pszModelId);
+typedef PrEntryIconDlgFn* PFN_PrEntryIconDlg;
+VQRMON_API PrEntryIconDlgFn PrEntryIconDlg;
+
 #ifdef __cplusplus
 }
 #endif

@@ -118,15 +118,45 @@ def banner():
                'Status Monitor</text>\n' + drops + "\n")
 
 
+ICON_BODY = ('<rect x="8" y="3" width="16" height="9" fill="#fff" stroke="#8f98a3"/>\n'
+             '<rect x="2" y="10" width="28" height="14" rx="3" fill="#dfe3e8" stroke="#6f7883" stroke-width="1.5"/>\n'
+             '<rect x="7" y="19" width="18" height="2.5" rx="1" fill="#434b54"/>\n'
+             '<path d="M23 14 C25 17 27.5 19 27.5 22 A4.5 4.5 0 0 1 18.5 22 C18.5 19 21 17 23 14 Z" fill="#1fa9e1" '
+             'stroke="#fff" stroke-width="1"/>\n')
+
+
 def icon(size_hint):
     """The window icon: a small printer with a coloured drop."""
     del size_hint
-    return svg(32, 32,
-               '<rect x="8" y="3" width="16" height="9" fill="#fff" stroke="#8f98a3"/>\n'
-               '<rect x="2" y="10" width="28" height="14" rx="3" fill="#dfe3e8" stroke="#6f7883" stroke-width="1.5"/>\n'
-               '<rect x="7" y="19" width="18" height="2.5" rx="1" fill="#434b54"/>\n'
-               '<path d="M23 14 C25 17 27.5 19 27.5 22 A4.5 4.5 0 0 1 18.5 22 C18.5 19 21 17 23 14 Z" fill="#1fa9e1" '
-               'stroke="#fff" stroke-width="1"/>\n')
+    return svg(32, 32, ICON_BODY)
+
+
+def notification_area(pointed):
+    """The entry icon dialog's frames: a desktop with a window and the panel's notification area,
+    where the printer's icon sits; `pointed` highlights the icon and points at it."""
+    tray = "#aab4bf"
+    parts = ['<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#dbe9f7"/>'
+             '<stop offset="1" stop-color="#b9d3ee"/></linearGradient></defs>',
+             '<rect width="105" height="80" fill="url(#sky)"/>',
+             '<rect x="6" y="8" width="30" height="38" rx="2" fill="#fff" stroke="#8f98a3"/>',
+             '<rect x="6" y="8" width="30" height="6" rx="2" fill="#4d7fb8"/>',
+             '<path d="M10 20 H32 M10 25 H28 M10 30 H30" stroke="#c9d3de" stroke-width="2"/>',
+             '<rect y="56" width="105" height="24" fill="#2b3440"/>',
+             '<rect y="56" width="105" height="1" fill="#46525f"/>',
+             f'<circle cx="16" cy="68" r="5" fill="none" stroke="{tray}" stroke-width="1.6"/>',
+             f'<path d="M13 68 H19 M16 65 V71" stroke="{tray}" stroke-width="1.4"/>',
+             f'<path d="M29 72 V64 H33 L38 60 V76 L33 72 Z" fill="{tray}"/>',
+             f'<path d="M87 64 H99 M87 68 H99 M87 72 H95" stroke="{tray}" stroke-width="2" stroke-linecap="round"/>']
+    if pointed:
+        parts.append('<rect x="52" y="58" width="26" height="20" rx="4" fill="#4d7fb8" opacity="0.85"/>')
+    parts.append(f'<g transform="translate(54 58) scale(0.7)">\n{ICON_BODY}</g>')
+    arrow = '<path d="M40 18 C58 22 66 34 65 50" fill="none" stroke="#e0433a" stroke-width="3" stroke-linecap="round"'
+    if pointed:
+        parts += ['<circle cx="75" cy="61" r="3.2" fill="#35c46a" stroke="#2b3440" stroke-width="1"/>',
+                  arrow + '/>', '<path d="M58 45 L65 54 L71 44 Z" fill="#e0433a"/>']
+    else:
+        parts.append(arrow + ' opacity="0.25"/>')
+    return svg(105, 80, "\n".join(parts) + "\n")
 
 
 def status_icon():
@@ -144,6 +174,8 @@ def main():
     files["595.svg"] = banner()
     files["621.svg"] = icon(32)
     files["631.svg"] = status_icon()
+    files["500.svg"] = notification_area(False)
+    files["501.svg"] = notification_area(True)
     for name, text in files.items():
         with open(os.path.join(out, name), "w", encoding="utf-8") as f:
             f.write(text)

@@ -1,7 +1,6 @@
 #include "tray_registration/entry_icon_mutex.h"
 
 #include "foundation/trace/trace_log.h"
-#include "platform/kernel/named_mutex.h"
 
 namespace vqr {
 
@@ -14,6 +13,17 @@ bool MultiEntryIconDlgCheck(std::string_view strPrinter) {
     const std::string strName = EntryIconMutexName(strPrinter);
     TraceWrite(cTrace, "Mutex name = %s\n", strName.c_str());
     return platform::NamedMutex::exists(strName);
+}
+
+bool CreateEntryIconMutex(std::string_view strPrinter, std::optional<platform::NamedMutex>& hMutex) {
+    if (MultiEntryIconDlgCheck(strPrinter)) return false;
+    bool bExisted = false;
+    hMutex = platform::NamedMutex::create(EntryIconMutexName(strPrinter), &bExisted, false);
+    if (!hMutex || bExisted) {
+        hMutex.reset();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vqr

@@ -19,6 +19,8 @@ inline constexpr const char* REG_TWAPI_INFO = "Software\\KALMO\\TWAPIInfo";
 inline constexpr const char* REG_SAGENT = "Software\\KALMO\\TWPrinter\\SAgent";
 inline constexpr const char* REG_SAGENT2 = "Software\\KALMO\\TWPrinter\\SAgent2";
 inline constexpr const char* REG_SAGENT4 = "Software\\KALMO\\TWPrinter4\\SAgent4";
+// The user's log-on entries (HKEY_CURRENT_USER): programs started at every log-on.
+inline constexpr const char* REG_RUN = "software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Paths and names live in buffers of this many UTF-16 units; a value that does not fit fails.
 inline constexpr std::size_t MAX_PATH_UNITS = 260;

@@ -12,6 +12,14 @@
 #define IDC_VER_LINK_LABEL      296
 #define IDC_VER_SOURCE_LABEL    297
 
+// The entry icon dialog: asks whether the printer gets a notification-area icon.
+#define IDD_ENTRY_ICON          145
+#define IDS_ENTRY_ICON          247
+#define IDB_ENTRY_ICON_OFF      500
+#define IDB_ENTRY_ICON_ON       501
+#define IDC_ENTRY_ICON_TEXT     1450
+#define IDC_ENTRY_ICON_PICTURE  1451
+
 #define IDD_METER_GALLERY       9000
 #define IDB_GALLERY_FRAME1      9001
 #define IDB_GALLERY_FRAME2      9002

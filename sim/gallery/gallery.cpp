@@ -170,6 +170,8 @@ std::optional<platform::Process> open(const Shot& shot) {
         return print(kDocument, 12) && print("Invoice", 2) ? start_host(shot, "PrDisplaySpoolJob") : std::nullopt;
     case Opening::document_properties:
         return start_host(shot, "PrDocumentProperties");
+    case Opening::entry_icon_question:
+        return start_runner(shot, {"/TD"});
     }
     return std::nullopt;
 }

@@ -24,6 +24,7 @@ enum class Opening {
     popup_form,           // the same: the form pops up when the printer meets an error during the job
     print_queue,          // print jobs, and a host calling PrDisplaySpoolJob
     document_properties,  // a host calling PrDocumentProperties
+    entry_icon_question,  // the runner with "/TD": whether the printer gets a tray icon
 };
 
 // What the user does in the opened window before the shot.

@@ -15,6 +15,10 @@ constexpr const char* kOutOfPaper = "status 0; error 6";
 constexpr const char* kPaperJam = "status 0; error 4";
 
 constexpr Shot kShots[] = {
+    // The question comes first: closing it switches the printer's tray icon off, so the status
+    // windows of the later shots no longer ask it in a process of their own.
+    {"entry-icon", kEnglish, kReady, Opening::entry_icon_question, Step::none},
+    {"entry-icon-de", kGerman, kReady, Opening::entry_icon_question, Step::none},
     {"status-detail", kEnglish, kInkLow, Opening::detail_form, Step::none},
     {"status-popup", kEnglish, kOutOfPaper, Opening::popup_form, Step::none},
     {"status-progress", kEnglish, kPrinting, Opening::progress_form, Step::none},

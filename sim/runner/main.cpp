@@ -1,6 +1,7 @@
 // vqrview: the runner program stand-in. It reads its options from the command line or a "/FU"
 // option file, loads the printer's monitor library (the profile's "PrnDll") as host programs do
-// and opens the status window with PrStartView in the form the options ask for.
+// and opens the status window with PrStartView in the form the options ask for, or with "/TD" the
+// question whether the printer gets a notification-area icon (PrEntryIconDlg).
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -20,7 +21,6 @@ namespace {
 using namespace vqr::sim;
 
 constexpr int kExitUsage = 2;
-constexpr int kExitNotAvailable = 3;
 
 constexpr const char* kHelp =
     "usage: vqrview [options]        (installed as VQRVIEW1.EXE)\n"
@@ -32,11 +32,12 @@ constexpr const char* kHelp =
     "  /M \"model\"     its model ID; from the driver value \"ModelID\" when missing\n"
     "  /J \"job id\"    progress form following that spooler job (view type 3, with a job block)\n"
     "  /S             pop-up form (view type 1); without /J and /S: detail form (view type 2)\n"
-    "  /TD            the tray icon entry dialog: not available yet (exit code 3)\n"
+    "  /TD            ask whether the printer gets a notification-area icon (PrEntryIconDlg)\n"
     "  /FU \"file\"     read the options from this option file in the temporary folder; the file is\n"
     "                 deleted after reading unless /EF names a log-on entry\n"
-    "Exit code: PrStartView's result (0 the window closed, 1 it could not be opened), 2 for bad\n"
-    "options or a monitor library that does not load, 3 for a view not available yet.\n";
+    "Exit code: 0 the window closed, 1 it could not be opened (monitoring off, bad arguments, with\n"
+    "/TD also a question already open for the printer), 2 for bad options or a monitor library\n"
+    "that does not load.\n";
 
 }  // namespace
 
@@ -53,10 +54,6 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return 0;
     }
-    if (o->entry_icon_dialog) {
-        std::fprintf(stderr, "vqrview: the tray icon entry dialog (/TD) is not available yet\n");
-        return kExitNotAvailable;
-    }
     if (o->printer.empty()) {
         std::fprintf(stderr, "vqrview: no printer (/P)\n%s", kHelp);
         return kExitUsage;
@@ -67,14 +64,19 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::optional<vqr::platform::Module> library = vqr::platform::Module::load(library_path);
-    PFN_PrStartView start_view = library ? library->function<PrStartViewFn>("PrStartView") : nullptr;
-    if (start_view == nullptr) {
-        std::fprintf(stderr, "vqrview: %s does not load or lacks PrStartView\n", library_path.c_str());
+    const char* export_name = o->entry_icon_dialog ? "PrEntryIconDlg" : "PrStartView";
+    if (!library || library->symbol(export_name) == nullptr) {
+        std::fprintf(stderr, "vqrview: %s does not load or lacks %s\n", library_path.c_str(), export_name);
         return kExitUsage;
     }
     const std::u16string printer = vqr::platform::utf8_to_utf16(o->printer),
                          driver = vqr::platform::utf8_to_utf16(o->driver),
                          port = vqr::platform::utf8_to_utf16(o->port), model = vqr::platform::utf8_to_utf16(o->model);
+    if (o->entry_icon_dialog) {
+        PFN_PrEntryIconDlg entry_icon_dialog = library->function<PrEntryIconDlgFn>(export_name);
+        return entry_icon_dialog(printer.c_str(), driver.c_str(), port.c_str(), model.c_str()) == 0 ? 0 : 1;
+    }
+    PFN_PrStartView start_view = library->function<PrStartViewFn>(export_name);
     const std::vector<std::uint8_t> block = o->job ? make_job_block(*o->job, kJobOptionShow) : std::vector<std::uint8_t>();
     return start_view(o->view, printer.c_str(), driver.c_str(), port.c_str(), model.c_str(), nullptr, nullptr,
                       block.empty() ? nullptr : block.data(), static_cast<std::uint32_t>(block.size()));

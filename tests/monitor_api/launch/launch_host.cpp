@@ -2,6 +2,7 @@
 // printer; the export's result is the exit code (-1 as 255).
 //   launch_host LIB docprops PRINTER
 //   launch_host LIB spooljob PRINTER
+//   launch_host LIB iconinstall PRINTER DRIVER MODEL   (PRINTER and MODEL may be "")
 //   launch_host LIB startview PRINTER VIEW [JOB SIZE]   (SIZE: the size the host claims for the block,
 //                                                       at most its real size, or "full")
 #include <algorithm>
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
     } else if (command == "spooljob") {
         auto* fn = library->function<PrDisplaySpoolJobFn>("PrDisplaySpoolJob");
         if (fn) result = fn(printer.c_str(), 0);
+    } else if (command == "iconinstall" && argc >= 6) {
+        auto* fn = library->function<PrIconInstallFn>("PrIconInstall");
+        const std::u16string driver = vqr::platform::utf8_to_utf16(argv[4]), model = vqr::platform::utf8_to_utf16(argv[5]);
+        if (fn) result = fn(printer.c_str(), driver.c_str(), model.c_str());
     } else if (command == "startview" && argc >= 5) {
         auto* fn = library->function<PrStartViewFn>("PrStartView");
         std::vector<std::uint8_t> block;

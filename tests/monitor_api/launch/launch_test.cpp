@@ -11,21 +11,26 @@
 #include <vector>
 
 #include "foundation/config/registry_key.h"
+#include "foundation/config/run_entry.h"
 #include "foundation/config/target_keys.h"
 #include "monitor_api/vqrmon.h"
 #include "platform/core/file.h"
 #include "platform/core/root.h"
 #include "platform/core/text.h"
+#include "platform/core/autostart.h"
+#include "platform/kernel/named_mutex.h"
 #include "platform/module/module.h"
 #include "platform/process/command_line.h"
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/automation.h"
+#include "resources/include/ui_ids.h"
 #include "resources/include/window_ids.h"
 #include "sim/addin/addin_abi.h"
 #include "status_window/spool_queue/spool_queue_wnd.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/sim/install/install_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
@@ -76,6 +81,10 @@ class Launch : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(Vqrsim({"install"}), 0);
+        // A status window asks through the runner whether the printer gets a tray icon; here that
+        // runner only records that it was asked, unless a test runs the question itself.
+        ASSERT_TRUE(fs::copy_file(helper_path("launch_recorder"), InstallDir() / "VQRVIEW1.EXE",
+                                  fs::copy_options::overwrite_existing));
         // The trace switch is read when the library loads.
         RegistryKey(HKEY_CURRENT_USER, "Software\\Kalmo\\VQR3", true).writeDword("log", 1);
     }
@@ -181,13 +190,7 @@ TEST_F(LaunchInQuotedRoot, TheRunnersOptionFileStaysOneArgument) {
     const fs::path runner = test_root().parent_path() / "runner" / "VQRVIEW1.EXE";
     fs::create_directories(runner.parent_path());
     ASSERT_TRUE(fs::copy_file(helper_path("launch_recorder"), runner));
-    const fs::path data = test_root() / "drivers" / "VQR Inkjet Series" / "VQRINST.DAT";
-    std::string text = platform::read_file(data).value_or("");
-    const std::string entry = "\"K_SRUN\",\"";
-    const std::size_t value = text.find(entry) + entry.size();
-    ASSERT_GT(value, entry.size());
-    text.replace(value, text.find_first_of("\r\n", value) - value, runner.string() + "\"");
-    ASSERT_TRUE(platform::write_file(data, text));
+    ASSERT_NO_FATAL_FAILURE(set_driver_value("K_SRUN", runner.string()));
 
     ChildProcess view({(bin_dir() / "vqrview").string(), "/P", kPrinter});
     const fs::path recorded = test_root() / "recorder.out";
@@ -366,6 +369,91 @@ TEST(SpoolQueueLine, ShowsDocumentStatusPagesOwnerAndTime) {
         job.submitted = {2024, 5, 3, 1, 9, 7, 30, 0};
         EXPECT_EQ(SpoolJobLine(job), c.line);
     }
+}
+
+// ---- PrEntryIconDlg through the runner's "/TD", and PrIconInstall ----
+
+// The printer's tray icon switch as the exports left it; nullopt without a key.
+std::optional<std::uint32_t> TrayIconEnable() {
+    RegistryKey key;
+    if (!OpenTargetKey(TargetNameOf(kPrinter, ""), KEY_READ, key)) return std::nullopt;
+    return key.readDwordOrMinusOne("TrayIconEnable");
+}
+
+bool HasAutostartEntry(const char* printer) {
+    return fs::exists(platform::autostart_dir() / (AutostartEntryId(printer) + ".desktop"));
+}
+
+// Starts the runner with "/TD" for the printer and waits for its question; nullopt when none came.
+std::optional<am::WindowInfo> AskForTheIcon(ChildProcess& runner) {
+    std::optional<am::WindowInfo> dialog;
+    EXPECT_TRUE(wait_until(
+        [&] { return (dialog = am::find_window(static_cast<std::uint32_t>(runner.pid()), IDD_ENTRY_ICON)).has_value(); },
+        kWaitMs));
+    return dialog;
+}
+
+TEST_F(Launch, TheEntryIconQuestionRegistersOnOkAndSwitchesTheIconOffOtherwise) {
+    enum class Answer { ok, cancel, close_box };
+    for (const Answer answer : {Answer::ok, Answer::cancel, Answer::close_box}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        DeleteRunEntry(kPrinter);
+        ChildProcess runner({(bin_dir() / "vqrview").string(), "/P", kPrinter, "/TD"});
+        const std::optional<am::WindowInfo> dialog = AskForTheIcon(runner);
+        ASSERT_TRUE(dialog);
+        EXPECT_NE(am::control(dialog->hwnd, IDC_ENTRY_ICON_TEXT).value_or(am::ControlInfo{}).text.find("notification area"),
+                  std::string::npos);
+        const bool answered = answer == Answer::ok       ? am::click(dialog->hwnd, platform::ui::IDOK)
+                              : answer == Answer::cancel ? am::click(dialog->hwnd, platform::ui::IDCANCEL)
+                                                         : am::close_window(dialog->hwnd);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(runner.wait_exit(kWaitMs), 0);
+
+        const std::string log = TraceLog();
+        if (answer == Answer::ok) {
+            EXPECT_NE(ReadRunEntry(kPrinter).find(" /EF HKCU"), std::string::npos) << ReadRunEntry(kPrinter);
+            EXPECT_TRUE(HasAutostartEntry(kPrinter));
+            EXPECT_EQ(TrayIconEnable(), 1u);
+            // The package's tray program is not there yet: its start fails, and says so.
+            EXPECT_NE(log.find("StartTrayIconExe"), std::string::npos) << log;
+            EXPECT_NE(log.find("can't start"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(ReadRunEntry(kPrinter), "");
+            EXPECT_FALSE(HasAutostartEntry(kPrinter));
+            EXPECT_EQ(TrayIconEnable(), 0u);
+            EXPECT_NE(log.find("EntryDlg ID = Cancel"), std::string::npos) << log;
+        }
+        ASSERT_TRUE(RegistryKey(HKEY_CURRENT_USER, *FindTargetKey(kPrinter, TARGET_KLL), false, KEY_ALL_ACCESS)
+                        .writeDword("TrayIconEnable", 1));
+    }
+}
+
+TEST_F(Launch, ASecondEntryIconQuestionForThePrinterIsRefused) {
+    ChildProcess first({(bin_dir() / "vqrview").string(), "/P", kPrinter, "/TD"});
+    const std::optional<am::WindowInfo> dialog = AskForTheIcon(first);
+    ASSERT_TRUE(dialog);
+    ChildProcess second({(bin_dir() / "vqrview").string(), "/P", kPrinter, "/TD"});
+    EXPECT_EQ(second.wait_exit(kWaitMs), 1);
+    EXPECT_NE(TraceLog().find("Error CreateMutex(muiti execute error)"), std::string::npos);
+    EXPECT_TRUE(am::click(dialog->hwnd, platform::ui::IDCANCEL));
+    EXPECT_EQ(first.wait_exit(kWaitMs), 0);
+}
+
+TEST_F(Launch, IconInstallationsRunOneAtATimeOnTheMachine) {
+    ASSERT_NO_FATAL_FAILURE(set_driver_value("DepExe", helper_path("launch_host")));
+    std::optional<platform::NamedMutex> other = platform::NamedMutex::create("VQR3 StartCallingIcon /I", nullptr, true);
+    ASSERT_TRUE(other && other->owned());
+    ChildProcess host = Host({"iconinstall", "", "VQR Inkjet Series", ""});
+    // While another installation holds the machine's mutex, this one waits before doing anything.
+    EXPECT_FALSE(wait_until([&] { return TraceLog().find("StartCallingIcon") != std::string::npos; }, 1000));
+    EXPECT_EQ(ReadRunEntry(kPrinter), "");
+    other.reset();
+    EXPECT_EQ(host.wait_exit(kWaitMs), 1);
+    for (const char* printer : {kPrinter, "VQR Inkjet 2"}) {
+        EXPECT_NE(ReadRunEntry(printer), "") << printer;
+        EXPECT_TRUE(HasAutostartEntry(printer)) << printer;
+    }
+    EXPECT_FALSE(platform::NamedMutex::exists("VQR3 StartCallingIcon /I")) << "released when done";
 }
 
 }  // namespace

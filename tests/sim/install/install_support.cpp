@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/file.h"
 #include "tests/support/test_env.h"
 
 namespace vqr::test {
@@ -20,5 +21,16 @@ void install(const std::vector<std::string>& args) {
 
 std::filesystem::path driver_dir() { return test_root() / "drivers" / kDriver; }
 std::filesystem::path install_dir() { return test_root() / "opt" / "vqr3"; }
+
+void set_driver_value(const std::string& name, const std::string& value) {
+    const std::filesystem::path data = driver_dir() / "VQRINST.DAT";
+    std::string text = platform::read_file(data).value_or("");
+    const std::string entry = "REGENTER=DRV,\"" + name + "\",";
+    const std::size_t start = text.find(entry);
+    ASSERT_NE(start, std::string::npos) << name;
+    const std::size_t value_start = start + entry.size();
+    text.replace(value_start, text.find_first_of("\r\n", value_start) - value_start, "\"" + value + "\"");
+    ASSERT_TRUE(platform::write_file(data, text));
+}
 
 }  // namespace vqr::test

@@ -16,6 +16,9 @@ ChildProcess::Result run_tool(const std::string& tool, const std::vector<std::st
 void install(const std::vector<std::string>& args = {});
 
 std::filesystem::path driver_dir();
+// Sets a driver value ("K_SICN", "DepExe", ...) in the installed package's data file, where the
+// system reads it; fails the test when the value is not in the file.
+void set_driver_value(const std::string& name, const std::string& value);
 std::filesystem::path install_dir();
 
 }  // namespace vqr::test

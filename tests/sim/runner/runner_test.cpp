@@ -95,14 +95,6 @@ TEST(RunnerOptions, TheJobBlockNamesTheJobAndItsOptionAsTheLibraryReadsThem) {
     EXPECT_FALSE(none->dwOption);
 }
 
-TEST(RunnerProgram, TheEntryIconDialogIsNotAvailableYet) {
-    const std::optional<std::filesystem::path> file = WriteOptionFileString(u"/TD\n/P12 \"VQR Inkjet 1\"");
-    ASSERT_TRUE(file);
-    const test::ChildProcess::Result r = test::run_program(test::bin_dir() / "vqrview", {"/FU", file->string()});
-    EXPECT_EQ(r.exit_code, 3);
-    EXPECT_NE(r.err.find("entry dialog (/TD) is not available yet"), std::string::npos) << r.err;
-}
-
 TEST(RunnerProgram, HelpNamesTheOptions) {
     const test::ChildProcess::Result r = test::run_program(test::bin_dir() / "vqrview", {"--help"});
     EXPECT_EQ(r.exit_code, 0);
