@@ -25,6 +25,7 @@ LAYERS = {
     "progress": 3,
     "tray_registration": 3,
     "session": 4,
+    "ink_order": 4,
     "status_window": 5,
     "monitor_api": 6,
 }
