@@ -140,6 +140,17 @@ typedef int PrDisplaySpoolJobFn(const char16_t* pszPrinter, uint32_t hParent);
 typedef PrDisplaySpoolJobFn* PFN_PrDisplaySpoolJob;
 VQRMON_API PrDisplaySpoolJobFn PrDisplaySpoolJob;
 
+/* ---- Preferences ---- */
+
+/* Runs the monitoring preferences of the printer on the caller's thread until they close (empty
+ * data file and resource module: the printer's own). 0 after OK; 1 when monitoring is off, the
+ * names are invalid or the dialog was cancelled; 253 for another end; 255 when the dialog cannot
+ * be shown. */
+typedef int PrStartPreferenceFn(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+                                const char16_t* pszModelId, const char16_t* pszDataFile, const char16_t* pszResource);
+typedef PrStartPreferenceFn* PFN_PrStartPreference;
+VQRMON_API PrStartPreferenceFn PrStartPreference;
+
 /* ---- Shop addresses ---- */
 
 /* The web address of a category for the printer (2 buy ink, 6 support, 7 smart order, 11 shop

@@ -27,6 +27,7 @@ LAYERS = {
     "session": 4,
     "ink_order": 4,
     "status_window": 5,
+    "preferences": 5,
     "monitor_api": 6,
 }
 # Folders outside the layers: stand-ins, programs for people, and the code that tests and measures.

@@ -137,6 +137,33 @@ def status_icon():
                '<path d="M8 7.2 V12" stroke="#fff" stroke-width="2" stroke-linecap="round"/>\n')
 
 
+def tray_choice(colour, crossed=False):
+    """A tray icon the preferences offer: the printer on a tile of the choice's colour; crossed
+    out when no icon is shown."""
+    body = (f'<rect x="1" y="1" width="30" height="30" rx="5" fill="{colour}"/>\n'
+            '<rect x="10" y="6" width="12" height="7" fill="#fff"/>\n'
+            '<rect x="5" y="11" width="22" height="11" rx="2" fill="#eef1f4" stroke="#434b54"/>\n'
+            '<rect x="9" y="18" width="14" height="2" fill="#434b54"/>\n')
+    if crossed:
+        body += '<path d="M4 28 L28 4" stroke="#e0433a" stroke-width="3" stroke-linecap="round"/>\n'
+    return svg(32, 32, body)
+
+
+def bell():
+    """The notification sign of the preferences' list."""
+    return svg(32, 32,
+               '<path d="M16 4 C10 4 8 9 8 14 V20 L5 24 H27 L24 20 V14 C24 9 22 4 16 4 Z" fill="#f2c500" '
+               'stroke="#8a6d00" stroke-width="1.5"/>\n<circle cx="16" cy="27" r="3" fill="#8a6d00"/>\n')
+
+
+def speaker():
+    """The sound sign beside the sound check box."""
+    return svg(32, 32,
+               '<path d="M4 12 H10 L18 5 V27 L10 20 H4 Z" fill="#3a8ee6" stroke="#1d4f7a" stroke-width="1.5"/>\n'
+               '<path d="M22 11 Q26 16 22 21 M25 7 Q32 16 25 25" fill="none" stroke="#1d4f7a" stroke-width="2" '
+               'stroke-linecap="round"/>\n')
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "art")
     os.makedirs(out, exist_ok=True)
@@ -144,6 +171,12 @@ def main():
     files["595.svg"] = banner()
     files["621.svg"] = icon(32)
     files["631.svg"] = status_icon()
+    files["500.svg"] = tray_choice(LIGHT["grey"], crossed=True)
+    files["501.svg"] = tray_choice(LIGHT["blue"])
+    files["502.svg"] = tray_choice(LIGHT["green"])
+    files["503.svg"] = tray_choice(LIGHT["orange"])
+    files["611.svg"] = bell()
+    files["612.svg"] = speaker()
     for name, text in files.items():
         with open(os.path.join(out, name), "w", encoding="utf-8") as f:
             f.write(text)

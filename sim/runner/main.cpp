@@ -32,6 +32,7 @@ constexpr const char* kHelp =
     "  /M \"model\"     its model ID; from the driver value \"ModelID\" when missing\n"
     "  /J \"job id\"    progress form following that spooler job (view type 3, with a job block)\n"
     "  /S             pop-up form (view type 1); without /J and /S: detail form (view type 2)\n"
+    "  /E             the monitoring preferences (PrStartPreference) instead of the status window\n"
     "  /TD            the tray icon entry dialog: not available yet (exit code 3)\n"
     "  /FU \"file\"     read the options from this option file in the temporary folder; the file is\n"
     "                 deleted after reading unless /EF names a log-on entry\n"
@@ -75,6 +76,14 @@ int main(int argc, char** argv) {
     const std::u16string printer = vqr::platform::utf8_to_utf16(o->printer),
                          driver = vqr::platform::utf8_to_utf16(o->driver),
                          port = vqr::platform::utf8_to_utf16(o->port), model = vqr::platform::utf8_to_utf16(o->model);
+    if (o->preferences) {
+        PFN_PrStartPreference start_preference = library->function<PrStartPreferenceFn>("PrStartPreference");
+        if (start_preference == nullptr) {
+            std::fprintf(stderr, "vqrview: %s lacks PrStartPreference\n", library_path.c_str());
+            return kExitUsage;
+        }
+        return start_preference(printer.c_str(), driver.c_str(), port.c_str(), model.c_str(), nullptr, nullptr);
+    }
     const std::vector<std::uint8_t> block = o->job ? make_job_block(*o->job, kJobOptionShow) : std::vector<std::uint8_t>();
     return start_view(o->view, printer.c_str(), driver.c_str(), port.c_str(), model.c_str(), nullptr, nullptr,
                       block.empty() ? nullptr : block.data(), static_cast<std::uint32_t>(block.size()));

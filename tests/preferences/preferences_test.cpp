@@ -1,0 +1,170 @@
+// The monitoring preferences of an installed package, opened by the runner ("/E") in a process of
+// their own and used through automation: their values round trip to the printer's key and back,
+// and what they store changes what the library pops up and plays.
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/config/target_keys.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/types.h"
+#include "resources/include/prefs_ids.h"
+#include "tests/monitor_api/session_host.h"
+#include "tests/sim/install/install_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_env.h"
+
+namespace vqr::test {
+namespace {
+
+namespace ui = platform::ui;
+namespace am = platform::ui::automation;
+
+constexpr int kWaitMs = 20000;
+
+class Preferences : public SessionHost {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        SessionHost::SetUp();
+    }
+
+    // The runner with "/E" for the printer, and its dialog once shown.
+    std::unique_ptr<ChildProcess> OpenPreferences(std::optional<am::WindowInfo>& window, int templateId = IDD_VQRENV) {
+        auto host = std::make_unique<ChildProcess>(install_dir() / "VQRVIEW1.EXE",
+                                                   std::vector<std::string>{"/P", kPrinter1, "/E"});
+        wait_until([&] {
+            window = am::find_window(static_cast<std::uint32_t>(host->pid()), templateId);
+            return window && window->visible;
+        }, kWaitMs);
+        return host;
+    }
+
+    static bool Checked(ui::Hwnd dialog, int id) {
+        const auto c = am::control(dialog, id);
+        return c && c->checked == ui::BST_CHECKED;
+    }
+
+    static std::vector<am::ListItemInfo> Items(ui::Hwnd dialog) {
+        const auto list = am::control(dialog, IDC_NTFY_LIST);
+        return list ? am::list_items(list->hwnd) : std::vector<am::ListItemInfo>{};
+    }
+
+    static int IndexOf(const std::vector<am::ListItemInfo>& items, const std::string& text) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].text == text) return static_cast<int>(i);
+        return -1;
+    }
+
+    static RegistryKey Notify() {
+        RegistryKey key;
+        key.openSubkey(Target(), "Notify", KEY_READ);
+        return key;
+    }
+};
+
+TEST_F(Preferences, ValuesRoundTripThroughTheDialogToTheKeyAndBack) {
+    std::optional<am::WindowInfo> window;
+    auto host = OpenPreferences(window);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->caption, "Monitoring Preferences : VQR Inkjet 1");
+    // The model's defaults: sound on, icon 1 shown, every listed notification on.
+    EXPECT_TRUE(Checked(window->hwnd, IDC_SOUND_CHECK));
+    EXPECT_TRUE(Checked(window->hwnd, IDC_TRAY_CHECK));
+    EXPECT_TRUE(Checked(window->hwnd, IDC_TRAY_STYLE1));
+    const auto items = Items(window->hwnd);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items.front().text, "A cartridge needs attention") << "sorted by label";
+    for (const auto& item : items) EXPECT_TRUE(item.checked) << item.text;
+
+    const int error = IndexOf(items, "A printer error occurs");
+    ASSERT_GE(error, 0);
+    const auto list = am::control(window->hwnd, IDC_NTFY_LIST);
+    ASSERT_TRUE(am::set_list_check(list->hwnd, error, false));
+    ASSERT_TRUE(am::click(window->hwnd, IDC_SOUND_CHECK));
+    ASSERT_TRUE(am::click(window->hwnd, IDC_TRAY_STYLE3));
+    ASSERT_TRUE(wait_until([&] { return Checked(window->hwnd, IDC_TRAY_STYLE3) && !Checked(window->hwnd, IDC_SOUND_CHECK); }, kWaitMs));
+    ASSERT_TRUE(am::click(window->hwnd, ui::IDOK));
+    EXPECT_EQ(host->wait_exit(kWaitMs), 0);
+
+    const RegistryKey key = Target();
+    EXPECT_EQ(key.readDword("SoundNotifyEnable", 9), 0u);
+    EXPECT_EQ(key.readDword("TrayIconEnable", 9), 1u);
+    EXPECT_EQ(key.readDword("TrayIconSelected", 9), 3u);
+    EXPECT_EQ(Notify().readDword("012", 9), 0u);
+    for (const char* item : {"011", "009", "501"}) EXPECT_EQ(Notify().readDword(item, 9), 1u) << item;
+
+    host = OpenPreferences(window);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(Checked(window->hwnd, IDC_SOUND_CHECK));
+    EXPECT_TRUE(Checked(window->hwnd, IDC_TRAY_STYLE3));
+    EXPECT_FALSE(Checked(window->hwnd, IDC_TRAY_STYLE1));
+    const auto again = Items(window->hwnd);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_FALSE(again[static_cast<std::size_t>(IndexOf(again, "A printer error occurs"))].checked);
+    ASSERT_TRUE(am::click(window->hwnd, ui::IDCANCEL));
+    EXPECT_EQ(host->wait_exit(kWaitMs), 1) << "cancelled";
+}
+
+TEST_F(Preferences, OutOfRangeValuesReadAsNoneAndDefaultsComeFromTheDataFile) {
+    // The library makes the printer's key with its defaults when it first meets the printer.
+    ASSERT_EQ(release_(u"VQR Inkjet 1", u"VQR Inkjet Series", u"USB001", u"VQR-IJ100"), 0);
+    ASSERT_TRUE(Target().writeDword("SoundNotifyEnable", 2));
+    ASSERT_TRUE(Target().writeDword("TrayIconSelected", 4));
+    RegistryKey notify;
+    ASSERT_TRUE(notify.openSubkey(Target(), "Notify", KEY_ALL_ACCESS));
+    ASSERT_TRUE(notify.writeDword("009", 0));
+    ASSERT_TRUE(notify.deleteValue("011"));
+    std::optional<am::WindowInfo> window;
+    auto host = OpenPreferences(window);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(Checked(window->hwnd, IDC_SOUND_CHECK)) << "2 reads as 0";
+    for (const int style : {IDC_TRAY_STYLE1, IDC_TRAY_STYLE2, IDC_TRAY_STYLE3}) EXPECT_FALSE(Checked(window->hwnd, style));
+    EXPECT_EQ(Notify().readDword("011", 9), 1u) << "a missing item is taken from the data file and written";
+    auto items = Items(window->hwnd);
+    EXPECT_FALSE(items[static_cast<std::size_t>(IndexOf(items, "Paper runs out or jams"))].checked);
+
+    ASSERT_TRUE(am::click(window->hwnd, IDC_DEFAULT_BTN));
+    ASSERT_TRUE(wait_until([&] { return Checked(window->hwnd, IDC_SOUND_CHECK); }, kWaitMs));
+    items = Items(window->hwnd);
+    EXPECT_TRUE(items[static_cast<std::size_t>(IndexOf(items, "Paper runs out or jams"))].checked);
+    ASSERT_TRUE(am::click(window->hwnd, ui::IDCANCEL));
+    EXPECT_EQ(host->wait_exit(kWaitMs), 1);
+    EXPECT_EQ(Target().readDword("SoundNotifyEnable", 9), 2u) << "cancel stores nothing";
+}
+
+// A condition unticked in the preferences no longer pops up the status window and its sound is
+// not played: the polling host asks the library, which reads what the dialog stored.
+TEST_F(Preferences, UntickedConditionNoLongerPopsUpOrSounds) {
+    SetPrinter([](sim::printer::PrinterState& s) {
+        s.status = 0x00;
+        s.error = 0x06;  // out of paper: a printer error notification
+    });
+    ASSERT_EQ(Start(), 0);
+    ASSERT_NE(Open(), 0u);
+    StatusAnswer before = GetStatus();
+    ASSERT_EQ(before.result, 1);
+    EXPECT_EQ(before.popup, 1);
+    EXPECT_EQ(before.sound, 1);
+
+    std::optional<am::WindowInfo> window;
+    auto host = OpenPreferences(window);
+    ASSERT_TRUE(window);
+    const auto items = Items(window->hwnd);
+    const auto list = am::control(window->hwnd, IDC_NTFY_LIST);
+    ASSERT_TRUE(am::set_list_check(list->hwnd, IndexOf(items, "A printer error occurs"), false));
+    ASSERT_TRUE(am::click(window->hwnd, ui::IDOK));
+    ASSERT_EQ(host->wait_exit(kWaitMs), 0);
+
+    const StatusAnswer after = GetStatus();
+    ASSERT_EQ(after.result, 1);
+    EXPECT_EQ(after.real, before.real);
+    EXPECT_EQ(after.popup, 0);
+    EXPECT_EQ(after.sound, 0);
+    end_();
+}
+
+}  // namespace
+}  // namespace vqr::test
