@@ -16,10 +16,11 @@ namespace vqr {
 int ChkSRP(std::string_view strServiceName) {
     TraceScope scope("CVqrEnvDlg::ChkSRP");
     TraceWrite(scope, "ServiceName : %s\n", std::string(strServiceName).c_str());
-    const RegistryKey cServices(HKEY_LOCAL_MACHINE, SERVICES_KEY, false, KEY_READ);
-    if (!cServices.isOpen()) return SRP_NO_MANAGER;
+    // The services' key is the manager; without it no service is registered.
     RegistryKey cService;
-    if (strServiceName.empty() || !cService.openSubkey(cServices, strServiceName, KEY_READ)) return SRP_NO_SERVICE;
+    if (strServiceName.empty() ||
+        !cService.open(HKEY_LOCAL_MACHINE, std::string(SERVICES_KEY) + "\\" + std::string(strServiceName), false, KEY_READ))
+        return SRP_NO_SERVICE;
     const std::uint32_t dwState = cService.readDwordOrMinusOne("State");
     if (dwState == 0xFFFFFFFFu) return SRP_UNKNOWN;
     return dwState == SERVICE_RUNNING ? SRP_RUNNING : SRP_STOPPED;

@@ -14,7 +14,6 @@ inline constexpr std::uint32_t SERVICE_RUNNING = 4;
 
 // Results of ChkSRP.
 enum : int {
-    SRP_NO_MANAGER = -2,
     SRP_NO_SERVICE = -1,
     SRP_UNKNOWN = 0,
     SRP_STOPPED = 1,

@@ -20,6 +20,7 @@ constexpr PackageFile kFiles[] = {
     {"PROGRESS_DLL", "lib/libvqrsim_progress.so", Destination::InstallDir, "vqrprog1.dll"},
     {"PROGRESS_SVC", "bin/vqrprogsvc", Destination::InstallDir, "vqrprogsvc"},
     {"RUNNER_EXE", "bin/vqrview", Destination::InstallDir, "VQRVIEW1.EXE"},
+    {"TWAPISET_EXE", "bin/vqrsim_twapiset", Destination::InstallDir, "twapiset.exe"},
 };
 
 }  // namespace

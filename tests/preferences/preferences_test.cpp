@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "foundation/config/target_keys.h"
+#include "platform/core/file.h"
+#include "platform/core/root.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/types.h"
 #include "resources/include/prefs_ids.h"
@@ -164,6 +166,58 @@ TEST_F(Preferences, UntickedConditionNoLongerPopsUpOrSounds) {
     EXPECT_EQ(after.popup, 0);
     EXPECT_EQ(after.sound, 0);
     end_();
+}
+
+// The status agent's state as the agent-control stand-in keeps it: "2" running, none not installed.
+std::string AgentState() {
+    return platform::read_file(platform::root_subdir("sim") / "sagent" / platform::object_file_name(kPrinter1))
+        .value_or(std::string("none"));
+}
+
+TEST_F(Preferences, SharedMonitoringSwitchesTheAgentThroughItsControlModule) {
+    SwitchTraceOn();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        std::optional<am::WindowInfo> window;
+        auto host = OpenPreferences(window);
+        ASSERT_TRUE(window);
+        const auto shared = am::control(window->hwnd, IDC_SHARED_CHECK);
+        ASSERT_TRUE(shared && shared->visible && shared->enabled);
+        EXPECT_EQ(shared->checked == ui::BST_CHECKED, !on) << "the agent's state at opening";
+        ASSERT_TRUE(am::click(window->hwnd, IDC_SHARED_CHECK));
+        ASSERT_TRUE(am::click(window->hwnd, ui::IDOK));
+        EXPECT_EQ(host->wait_exit(kWaitMs), 0);
+        EXPECT_EQ(AgentState(), on ? "2" : "none");
+    }
+    const std::string trace = TraceLog();
+    EXPECT_NE(trace.find("Call Agent Control DLL"), std::string::npos);
+    EXPECT_NE(trace.find("Message : 1035, wParam : 2, lParam : 0"), std::string::npos) << "install and start, done";
+    EXPECT_NE(trace.find("Message : 1035, wParam : 3, lParam : 0"), std::string::npos) << "uninstall, done";
+}
+
+TEST_F(Preferences, WithoutTheControlModuleTheSetUpProgramSwitchesTheAgentAndReports) {
+    SwitchTraceOn();
+    std::filesystem::remove(driver_dir() / "VQRSAGNT.DLL");
+    ASSERT_TRUE(RegistryKey(HKEY_LOCAL_MACHINE, "Software\\KALMO\\TWAPIInfo", true).writeString("InstallDir", install_dir().string()));
+    std::optional<am::WindowInfo> window;
+    auto host = OpenPreferences(window);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(Checked(window->hwnd, IDC_SHARED_CHECK));
+    ASSERT_TRUE(am::click(window->hwnd, IDC_SHARED_CHECK));
+    ASSERT_TRUE(am::click(window->hwnd, ui::IDOK));
+    EXPECT_EQ(host->wait_exit(kWaitMs), 0);
+    EXPECT_EQ(RegistryKey(HKEY_LOCAL_MACHINE, "Software\\KALMO\\TWPrinter4\\SAgent4").readDword("AllowMonitoring", 9), 1u);
+    const std::string trace = TraceLog();
+    EXPECT_NE(trace.find("Call Sdk"), std::string::npos);
+    EXPECT_NE(trace.find("/Act=Ch /TWP=A:NC /Ret=WM:"), std::string::npos);
+    EXPECT_NE(trace.find(";40a  /Agt=On"), std::string::npos) << "message 1034 and the agent switched on";
+    EXPECT_NE(trace.find("Message : 1034"), std::string::npos) << "the set-up program's report ends the wait";
+
+    host = OpenPreferences(window);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(Checked(window->hwnd, IDC_SHARED_CHECK)) << "the agent allows monitoring now";
+    ASSERT_TRUE(am::click(window->hwnd, ui::IDCANCEL));
+    EXPECT_EQ(host->wait_exit(kWaitMs), 1);
 }
 
 }  // namespace
