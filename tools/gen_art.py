@@ -149,11 +149,15 @@ def tray_choice(colour, crossed=False):
     return svg(32, 32, body)
 
 
-def bell():
-    """The notification sign of the preferences' list."""
+def tray_area():
+    """The notification area sign beside the tray icon choices: a panel with a small printer."""
     return svg(32, 32,
-               '<path d="M16 4 C10 4 8 9 8 14 V20 L5 24 H27 L24 20 V14 C24 9 22 4 16 4 Z" fill="#f2c500" '
-               'stroke="#8a6d00" stroke-width="1.5"/>\n<circle cx="16" cy="27" r="3" fill="#8a6d00"/>\n')
+               '<rect x="1" y="18" width="30" height="12" rx="2" fill="#434b54"/>\n'
+               '<rect x="19" y="20" width="9" height="8" rx="1.5" fill="#3a8ee6"/>\n'
+               '<rect x="21" y="22" width="5" height="3" fill="#fff"/>\n'
+               '<circle cx="6" cy="24" r="2" fill="#9aa3ad"/><circle cx="12" cy="24" r="2" fill="#9aa3ad"/>\n'
+               '<path d="M23.5 4 V15 M19 11 L23.5 15.5 L28 11" fill="none" stroke="#3a8ee6" stroke-width="2.5" '
+               'stroke-linecap="round" stroke-linejoin="round"/>\n')
 
 
 def speaker():
@@ -175,7 +179,7 @@ def main():
     files["501.svg"] = tray_choice(LIGHT["blue"])
     files["502.svg"] = tray_choice(LIGHT["green"])
     files["503.svg"] = tray_choice(LIGHT["orange"])
-    files["611.svg"] = bell()
+    files["611.svg"] = tray_area()
     files["612.svg"] = speaker()
     for name, text in files.items():
         with open(os.path.join(out, name), "w", encoding="utf-8") as f:

@@ -68,6 +68,7 @@ CommErrDisableTime=0
 MaintenanceTankNum=1
 InkTankViewCtrl=1
 IOURLMDL=IJ200
+VendixJpSiteNum=JP01
 ShutOffDefON=1
 BuyInkMsgDlg=1
 EnableStatUrl=0
