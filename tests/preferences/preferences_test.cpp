@@ -34,9 +34,11 @@ protected:
     }
 
     // The runner with "/E" for the printer, and its dialog once shown.
+    // The model with the ink-shop options gets page two.
     std::unique_ptr<ChildProcess> OpenPreferences(std::optional<am::WindowInfo>& window, int templateId = IDD_VQRENV) {
-        auto host = std::make_unique<ChildProcess>(install_dir() / "VQRVIEW1.EXE",
-                                                   std::vector<std::string>{"/P", kPrinter1, "/E"});
+        std::vector<std::string> args{"/P", kPrinter1, "/E"};
+        if (templateId == IDD_VQRENV2) args.insert(args.end(), {"/M", "VQR-IJ200"});
+        auto host = std::make_unique<ChildProcess>(install_dir() / "VQRVIEW1.EXE", args);
         wait_until([&] {
             window = am::find_window(static_cast<std::uint32_t>(host->pid()), templateId);
             return window && window->visible;
@@ -166,6 +168,46 @@ TEST_F(Preferences, UntickedConditionNoLongerPopsUpOrSounds) {
     EXPECT_EQ(after.popup, 0);
     EXPECT_EQ(after.sound, 0);
     end_();
+}
+
+TEST_F(Preferences, PageTwoStoresTheInkShopChoices) {
+    ASSERT_EQ(release_(u"VQR Inkjet 1", u"VQR Inkjet Series", u"USB001", u"VQR-IJ200"), 0);
+    ASSERT_TRUE(Target().writeDword("SO_GetBanner", 2));
+    // The driver's package pop-up settings, which the printer's own are made from.
+    const RegistryKey machine(HKEY_LOCAL_MACHINE, "software\\KALMO\\VQR Inkjet Series IC_JP", true);
+    ASSERT_TRUE(machine.writeDword("Initialize", 1) && machine.writeDword("Disable", 0));
+    std::optional<am::WindowInfo> window;
+    auto host = OpenPreferences(window, IDD_VQRENV2);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(Checked(window->hwnd, IDC_IO_POPUP_CHECK)) << "\"EnablePopup\" of the driver's ink-order key";
+    EXPECT_EQ(Target().readDword("IoEnablePopup", 9), 1u) << "and written back";
+    EXPECT_FALSE(am::control(window->hwnd, IDC_IO_BANNER_CHECK)->enabled) << "a banner value of 2 is unusable";
+    EXPECT_TRUE(Checked(window->hwnd, IDC_PACKAGE_CHECK));
+    ASSERT_TRUE(am::click(window->hwnd, IDC_IO_POPUP_CHECK));
+    ASSERT_TRUE(am::click(window->hwnd, IDC_PACKAGE_CHECK));
+    ASSERT_TRUE(am::click(window->hwnd, ui::IDOK));
+    EXPECT_EQ(host->wait_exit(kWaitMs), 0);
+    EXPECT_EQ(Target().readDword("IoEnablePopup", 9), 0u);
+    EXPECT_EQ(Target().readDword("SO_GetBanner", 9), 2u) << "an unusable banner value is left alone";
+    RegistryKey package;
+    ASSERT_TRUE(package.openSubkey(Target(), "IC_JP", KEY_READ));
+    EXPECT_EQ(package.readDword("EnvCheck", 9), 0u);
+    EXPECT_EQ(package.readDword("Initialize", 9), 1u) << "copied from the driver's";
+
+    // Unticking the banner removes a promotion value other than 1, and keeps a 1.
+    for (const std::uint32_t promotion : {0u, 1u}) {
+        SCOPED_TRACE(promotion);
+        ASSERT_TRUE(Target().writeDword("SO_GetBanner", 1));
+        ASSERT_TRUE(Target().writeDword("SO_ShowPromotionDlg", promotion));
+        host = OpenPreferences(window, IDD_VQRENV2);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(Checked(window->hwnd, IDC_IO_BANNER_CHECK));
+        ASSERT_TRUE(am::click(window->hwnd, IDC_IO_BANNER_CHECK));
+        ASSERT_TRUE(am::click(window->hwnd, ui::IDOK));
+        EXPECT_EQ(host->wait_exit(kWaitMs), 0);
+        EXPECT_EQ(Target().readDword("SO_GetBanner", 9), 0u);
+        EXPECT_EQ(Target().readDword("SO_ShowPromotionDlg", 9), promotion == 1 ? 1u : 9u);
+    }
 }
 
 // The status agent's state as the agent-control stand-in keeps it: "2" running, none not installed.
