@@ -97,7 +97,7 @@ int CGoKalmoUrl::GetGoKalmoUrl(char16_t* pBuffer, const std::u16string* pAdditio
             std::free(pszUrl);
         }
     } catch (...) {
-        TraceWrite(scope, "GoKALMO Error = %d\n", -99);
+        TraceWrite(scope, "Exception Error : GK_freeW\n");
     }
     const int iResult = CopyUrlToBuffer(strUrl, pBuffer, pnSize);
     if (iResult == GK_RES_SMALL) TraceWrite(scope, "nSize = %u\n", *pnSize);

@@ -1,6 +1,8 @@
 // PrGetGoKalmoUrl through libvqrmon.so of an installed package: addresses configured per driver,
 // the marker that hands a category to the URL-redirection module, and the size protocol.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "platform/profile/profile.h"
 #include "tests/monitor_api/session_host.h"
 #include "tests/sim/install/install_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::test {
 namespace {
@@ -71,6 +75,8 @@ TEST_F(ShopUrl, SizeProtocolOfALocalAddress) {
 }
 
 TEST_F(ShopUrl, SupportAddressFromSubkeyEThenTheOthers) {
+    EXPECT_EQ(Ask(6).url, "https://shop.example/support/VQR-IJ100") << "the package's page is the module's";
+    ASSERT_TRUE(RegistryKey(HKEY_LOCAL_MACHINE, "Software\\KALMO", false, KEY_ALL_ACCESS).deleteTree("VQR Inkjet Series TS_URL"));
     const Answer none = Ask(6, 100);
     EXPECT_EQ(none.result, 1) << "no support key";
     EXPECT_EQ(none.size, 100u);
@@ -148,6 +154,37 @@ TEST_F(ShopUrl, WithoutTheModuleOrWithBadNamesThereIsNoAddress) {
     EXPECT_EQ(a.result, 1);
     EXPECT_EQ(a.size, 1024u);
     EXPECT_EQ(Ask(5, 1024, nullptr, "").result, -1) << "the printer information cannot be set";
+}
+
+// The runs vend_host logged, each its argument list.
+std::vector<std::vector<std::string>> VendRuns() {
+    std::vector<std::vector<std::string>> runs;
+    std::ifstream in(test_root() / "vend.log");
+    std::vector<std::string> run;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "--") {
+            runs.push_back(run);
+            run.clear();
+        } else {
+            run.push_back(line);
+        }
+    }
+    return runs;
+}
+
+TEST_F(ShopUrl, VendSameDrvsStartsTheCallerOncePerPrinterOfTheDriverInMenuModeOnly) {
+    const std::string library = (install_dir() / "libvqrmon.so").string();
+    const std::filesystem::path host = bin_dir() / "vend_host";
+    EXPECT_EQ(ChildProcess(host, {"call", library, "menu"}).wait_exit(20000), 0) << "the mode is compared exactly";
+    EXPECT_EQ(ChildProcess(host, {"call", library, "MENU"}).wait_exit(20000), 0);
+    ASSERT_TRUE(wait_until([] { return VendRuns().size() >= 2; }, 20000));
+    auto runs = VendRuns();
+    ASSERT_EQ(runs.size(), 2u);
+    std::sort(runs.begin(), runs.end());
+    EXPECT_EQ(runs[0], (std::vector<std::string>{"/A", "/T", "MENU", "/P", "VQR Inkjet 1", "/OUSB001", "/D",
+                                                 "VQR Inkjet Series", "/M", "VQR-IJ100"}));
+    EXPECT_EQ(runs[1], (std::vector<std::string>{"/A", "/T", "MENU", "/P", "VQR Inkjet 2", "/OIP_192.168.0.20", "/D",
+                                                 "VQR Inkjet Series", "/M", "VQR-IJ100"}));
 }
 
 }  // namespace
