@@ -38,8 +38,9 @@ CWaitDlg::CWaitDlg(Hwnd hParent, std::string strDriver, std::string strPrinter,
     : CDialogBase(IDD_WAITDLG, hParent, pModule), m_strDriver(std::move(strDriver)), m_strPrinter(std::move(strPrinter)) {}
 
 CWaitDlg::~CWaitDlg() {
-    // The worker's message goes nowhere once the window is gone; it is joined here.
+    // The worker's message goes nowhere once the window is gone.
     m_hNotify = 0;
+    if (m_Worker.joinable()) m_Worker.join();
 }
 
 int CWaitDlg::Run(int iMode) {
@@ -122,7 +123,7 @@ int CWaitDlg::SetSAgentEx(int iMode) {
         const int iOperation =
             iMode == SAGENT_OFF ? AGENT_OP_UNINSTALL : (iMode == SAGENT_ON ? AGENT_OP_INSTALL_START : AGENT_OP_INSTALL);
         if (m_Worker.joinable()) m_Worker.join();
-        m_Worker = std::jthread([this, pAgent, iOperation, strPrinter = m_strPrinter] {
+        m_Worker = std::thread([this, pAgent, iOperation, strPrinter = m_strPrinter] {
             int iResult = 0;
             if (iOperation == AGENT_OP_UNINSTALL) {
                 iResult = pAgent->UninstallSAgent(strPrinter);

@@ -41,7 +41,7 @@ private:
     int m_iMode = SAGENT_OFF;
     int m_iResult = 0;
     std::atomic<Hwnd> m_hNotify{0};
-    std::jthread m_Worker;  // the agent-control module's call
+    std::thread m_Worker;  // the agent-control module's call, joined before the object goes
 };
 
 }  // namespace vqr
