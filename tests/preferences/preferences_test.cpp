@@ -1,7 +1,11 @@
 // The monitoring preferences of an installed package, opened by the runner ("/E") in a process of
 // their own and used through automation: their values round trip to the printer's key and back,
 // and what they store changes what the library pops up and plays.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +14,9 @@
 #include "foundation/config/target_keys.h"
 #include "platform/core/file.h"
 #include "platform/core/root.h"
+#include "platform/profile/profile.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/types.h"
 #include "resources/include/prefs_ids.h"
 #include "tests/monitor_api/session_host.h"
@@ -208,6 +214,45 @@ TEST_F(Preferences, PageTwoStoresTheInkShopChoices) {
         EXPECT_EQ(Target().readDword("SO_GetBanner", 9), 0u);
         EXPECT_EQ(Target().readDword("SO_ShowPromotionDlg", 9), promotion == 1 ? 1u : 9u);
     }
+}
+
+// Help: a right click on a control offers "What's This?", which opens the control's topic; F1 on
+// OK opens the help's contents. The desktop's opener is a stand-in on PATH that logs its argument.
+TEST_F(Preferences, ContextHelpOpensTheControlsTopic) {
+    const std::filesystem::path bin = test_root() / "opener-bin", log = test_root() / "opened.log";
+    std::filesystem::create_directories(bin);
+    ASSERT_TRUE(platform::write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.string() + "'\n"));
+    ::chmod((bin / "xdg-open").c_str(), 0700);
+    ASSERT_TRUE(platform::write_file(install_dir() / "vqrhelp.html", "<html></html>"));
+    ASSERT_TRUE(platform::profile::write_string(install_dir() / "VQR3.INI", "English", "HelpFile", "vqrhelp.html"));
+    const std::string savedPath = ::getenv("PATH") ? ::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    std::optional<am::WindowInfo> window;
+    auto host = OpenPreferences(window);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    ASSERT_TRUE(window);
+    const auto pid = static_cast<std::uint32_t>(host->pid());
+    const auto sound = am::control(window->hwnd, IDC_SOUND_CHECK);
+    ASSERT_TRUE(ui::post_message(window->hwnd, ui::WM_CONTEXTMENU, sound->hwnd, ui::make_lparam(20, 20)));
+    std::vector<am::MenuItemInfo> menu;
+    ASSERT_TRUE(wait_until([&] { return !(menu = am::shown_menu(pid)).empty(); }, kWaitMs));
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(menu[0].text, "What's This?");
+    ASSERT_TRUE(am::choose_menu_item(pid, menu[0].id));
+    const auto ok = am::control(window->hwnd, ui::IDOK);
+    ASSERT_TRUE(ui::post_message(window->hwnd, ui::WM_HELP, ui::IDOK, ok->hwnd));
+    const std::string page = "file://" + (install_dir() / "vqrhelp.html").lexically_normal().string();
+    std::vector<std::string> opened;
+    ASSERT_TRUE(wait_until([&] {
+        opened.clear();
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) opened.push_back(line);
+        return opened.size() >= 2;
+    }, kWaitMs));
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{page, page + "#topic" + std::to_string(0x3005)}));
+    ASSERT_TRUE(am::click(window->hwnd, ui::IDCANCEL));
+    EXPECT_EQ(host->wait_exit(kWaitMs), 1);
 }
 
 // The status agent's state as the agent-control stand-in keeps it: "2" running, none not installed.
