@@ -53,7 +53,8 @@ bool GetSmrtVendixIntroURL(std::string_view strValueName, std::string_view strNa
 }
 
 std::optional<std::string> ReadSupportURL(std::string_view strDriver) {
-    const RegistryKey cKey(HKEY_LOCAL_MACHINE, "software\\KALMO\\" + std::string(strDriver) + " TS_URL", false, KEY_READ);
+    const RegistryKey cKey(HKEY_LOCAL_MACHINE, "software\\KALMO\\" + std::string(strDriver) + " TS_URL", false,
+                           KEY_READ);
     if (strDriver.empty() || !cKey.isOpen()) return std::nullopt;
     const auto Read = [&cKey](std::string_view strSubkey) {
         RegistryKey cSub;

@@ -55,8 +55,8 @@ int CopyLocalUrl(const TraceScope& scope, const std::string& strUrl, char16_t* p
     return iResult;
 }
 
-int AskUrlModule(const TraceScope& scope, const std::string& strPrinter, int iCategory, const std::string& strAdditional,
-                 char16_t* pBuffer, std::uint32_t* pnSize) {
+int AskUrlModule(const TraceScope& scope, const std::string& strPrinter, int iCategory,
+                 const std::string& strAdditional, char16_t* pBuffer, std::uint32_t* pnSize) {
     TraceWrite(scope, "Additional = %s\n", strAdditional.c_str());
     const std::u16string strText = platform::utf8_to_utf16(strAdditional);
     CGoKalmoUrl cGoKalmo(strPrinter);
@@ -87,7 +87,8 @@ std::string ReadInkStatusText(const TraceScope& scope, const CBaseInfo& cBaseInf
 int BuyInkUrl(const TraceScope& scope, const CBaseInfo& cBaseInfo, const std::string& strAdditional, char16_t* pBuffer,
               std::uint32_t* pnSize) {
     std::string strUrl;
-    if (!GetNewInkOrderURL("INK_OrderURL", cBaseInfo.GetDriverName(), PARAM_TYPE_DRIVERNAME, strUrl)) return GK_RES_NONE;
+    if (!GetNewInkOrderURL("INK_OrderURL", cBaseInfo.GetDriverName(), PARAM_TYPE_DRIVERNAME, strUrl))
+        return GK_RES_NONE;
     const std::filesystem::path resourcePath(cBaseInfo.GetResourceModule());
     if (!resourcePath.is_absolute()) return GK_RES_NONE;
     std::optional<platform::res::ResourceModule> cResource(std::in_place, resourcePath);
@@ -107,8 +108,8 @@ int BuyInkUrl(const TraceScope& scope, const CBaseInfo& cBaseInfo, const std::st
 }
 
 int GetGoKalmoUrl(const std::string& strPrinter, const std::string& strDriver, const std::string& strPort,
-                  const std::string& strModelId, int iCategory, const std::string& strAdditional,
-                  std::uint32_t* pnSize, char16_t* pBuffer) {
+                  const std::string& strModelId, int iCategory, const std::string& strAdditional, std::uint32_t* pnSize,
+                  char16_t* pBuffer) {
     TraceScope scope("PrGetGoKalmoUrl()");
     TraceWrite(scope, "Printer = %s, Driver = %s, Port = %s, ModelID = %s, Category = %d\n", strPrinter.c_str(),
                strDriver.c_str(), strPort.c_str(), strModelId.c_str(), iCategory);
@@ -175,9 +176,9 @@ void VendSameDrvs(const std::string& strDriver, const std::string& strModelId, c
     const bool bSmart = !strSmart.empty() && std::filesystem::is_regular_file(strSmart, ec);
     const std::optional<std::string> strProgram = platform::quote_command_line({strSelf});
     std::vector<platform::spool::PrinterInfo> printers;
-    if (!strProgram || platform::spool::spooler()->enum_printers(platform::spool::PRINTER_ENUM_LOCAL |
-                                                                     platform::spool::PRINTER_ENUM_CONNECTIONS,
-                                                                 printers) != 0)
+    if (!strProgram ||
+        platform::spool::spooler()->enum_printers(
+            platform::spool::PRINTER_ENUM_LOCAL | platform::spool::PRINTER_ENUM_CONNECTIONS, printers) != 0)
         return;
     for (const platform::spool::PrinterInfo& info : printers) {
         if (info.driverName != strDriver) continue;

@@ -22,7 +22,8 @@ int StartPreference(const std::string& strPrinter, const std::string& strDriver,
                strResource.c_str());
     LibraryState& cState = GetLibraryState();
     std::unique_lock lock = cState.Lock();
-    const int iEnable = cState.BaseInfo().SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, {}, {}, nullptr);
+    const int iEnable =
+        cState.BaseInfo().SetPrinterInformation(strPrinter, strDriver, strPort, strModelId, {}, {}, nullptr);
     if (IsMonitoringOff(strPrinter)) {
         TraceWrite(cTrace, "func = PrStartPreference, Vqr is Invalid.\n");
         return 1;

@@ -19,7 +19,8 @@ int ChkSRP(std::string_view strServiceName) {
     // The services' key is the manager; without it no service is registered.
     RegistryKey cService;
     if (strServiceName.empty() ||
-        !cService.open(HKEY_LOCAL_MACHINE, std::string(SERVICES_KEY) + "\\" + std::string(strServiceName), false, KEY_READ))
+        !cService.open(HKEY_LOCAL_MACHINE, std::string(SERVICES_KEY) + "\\" + std::string(strServiceName), false,
+                       KEY_READ))
         return SRP_NO_SERVICE;
     const std::uint32_t dwState = cService.readDwordOrMinusOne("State");
     if (dwState == 0xFFFFFFFFu) return SRP_UNKNOWN;

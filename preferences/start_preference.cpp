@@ -47,7 +47,8 @@ public:
 }  // namespace
 
 int StatusMonitorSetting(const std::string& strPrinter, const std::string& strDriver, const std::string& strPort,
-                         const std::string& strSection, const std::string& strDataFile, const std::string& strResource) {
+                         const std::string& strSection, const std::string& strDataFile,
+                         const std::string& strResource) {
     TraceScope scope("StatusMonitorSetting");
     const bool bPageTwo = UsesPageTwo(scope, strPrinter, strDriver, strSection, strDataFile);
     const std::optional<platform::res::ResourceModule> cResource = LoadModule(strResource);
@@ -62,8 +63,8 @@ int StatusMonitorSetting(const std::string& strPrinter, const std::string& strDr
     if (strService.empty()) strService = DEFAULT_SERVICE_NAME;
 
     const ResourceScope cScope(&*cResource);
-    const ENVDLGPARAM param{strPrinter, strDriver, strPort, strSection, strDataFile, strService,
-                            &*cResource, cBitmaps ? &*cBitmaps : &*cResource};
+    const ENVDLGPARAM param{strPrinter,  strDriver,  strPort,     strSection,
+                            strDataFile, strService, &*cResource, cBitmaps ? &*cBitmaps : &*cResource};
     LResult nResult = -1;
     if (bPageTwo) {
         nResult = CVqrEnvDlg2(param).DoModal();

@@ -6,10 +6,10 @@ namespace vqr {
 
 // Results of StatusMonitorSetting.
 enum : int {
-    PREF_OK = 0,             // OK: the tray icon is then registered for start-up and started
-    PREF_CANCEL = 1,         // the dialog ended with 2
-    PREF_OTHER = 253,        // any other end
-    PREF_NO_DIALOG = 255,    // the dialog cannot be created
+    PREF_OK = 0,           // OK: the tray icon is then registered for start-up and started
+    PREF_CANCEL = 1,       // the dialog ended with 2
+    PREF_OTHER = 253,      // any other end
+    PREF_NO_DIALOG = 255,  // the dialog cannot be created
 };
 
 int StatusMonitorSetting(const std::string& strPrinter, const std::string& strDriver, const std::string& strPort,

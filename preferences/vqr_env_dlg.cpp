@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <optional>
+#include <thread>
 
 #include "foundation/config/target_keys.h"
 #include "foundation/profile/install_profile.h"
@@ -34,11 +34,7 @@ struct NTFYITEM {
 
 // Notification items, by the item numbers of the status classification.
 const NTFYITEM g_NtfyItemTable[] = {
-    {12, IDS_NTFY_ITEM12},
-    {11, IDS_NTFY_ITEM11},
-    {9, IDS_NTFY_ITEM9},
-    {501, IDS_NTFY_ITEM501},
-    {0, 0},
+    {12, IDS_NTFY_ITEM12}, {11, IDS_NTFY_ITEM11}, {9, IDS_NTFY_ITEM9}, {501, IDS_NTFY_ITEM501}, {0, 0},
 };
 
 constexpr const char* NOTIFY_SUBKEY = "Notify";
@@ -103,8 +99,8 @@ LResult CVqrEnvDlg::DialogProc(Uint uMsg, WParam wParam, LParam lParam) {
 bool CVqrEnvDlg::OnInitDialog() {
     TraceScope scope("CVqrEnvDlg::OnInitDialog");
     std::uint32_t hOther = 0;
-    const int iCheck = MultiExecuteCheck(m_Param.strPrinterName, m_Param.strPortName, MAP_KIND_PREFERENCE, m_hWnd,
-                                         &hOther, &m_hMap);
+    const int iCheck =
+        MultiExecuteCheck(m_Param.strPrinterName, m_Param.strPortName, MAP_KIND_PREFERENCE, m_hWnd, &hOther, &m_hMap);
     if (iCheck != MAP_REGISTERED) {
         if (iCheck == MAP_RUNNING) ui::set_foreground_window(hOther);
         EndDialog(ui::IDCANCEL);
@@ -150,7 +146,8 @@ bool CVqrEnvDlg::OpenPrinterKey(RegistryKey& cKey, bool bCreate) const {
 std::uint32_t CVqrEnvDlg::ReadPrinterDword(const RegistryKey& cKey, const char* pszName) const {
     std::uint32_t dwValue = cKey.readDwordOrMinusOne(pszName);
     if (dwValue == VALUE_MISSING) {
-        dwValue = static_cast<std::uint32_t>(platform::profile::read_int(m_Param.strDataFile, m_Param.strSection, pszName, 0));
+        dwValue = static_cast<std::uint32_t>(
+            platform::profile::read_int(m_Param.strDataFile, m_Param.strSection, pszName, 0));
         cKey.writeDword(pszName, dwValue);
     }
     return dwValue;
@@ -211,9 +208,9 @@ void CVqrEnvDlg::CreateNtfyList() {
 
 void CVqrEnvDlg::OnDefault() {
     const std::string& strDat = m_Param.strDataFile;
-    ui::check_dlg_button(
-        m_hWnd, IDC_SOUND_CHECK,
-        ZeroOrOne(static_cast<std::uint32_t>(platform::profile::read_int(strDat, m_Param.strSection, "SoundNotifyEnable", 0))));
+    ui::check_dlg_button(m_hWnd, IDC_SOUND_CHECK,
+                         ZeroOrOne(static_cast<std::uint32_t>(
+                             platform::profile::read_int(strDat, m_Param.strSection, "SoundNotifyEnable", 0))));
     const Hwnd hList = ui::get_dlg_item(m_hWnd, IDC_NTFY_LIST);
     for (std::size_t i = 0; i < m_aNtfyItems.size(); ++i) {
         const int iValue =
@@ -228,18 +225,24 @@ bool CVqrEnvDlg::SetToReg() {
     if (!OpenPrinterKey(cKey, true)) return false;
     std::uint32_t dwSelected = 0;
     for (int i = 0; i < 3; ++i)
-        if (ui::is_dlg_button_checked(m_hWnd, TRAY_STYLE_IDS[i]) == ui::BST_CHECKED) dwSelected = static_cast<std::uint32_t>(i + 1);
-    bool bOk = cKey.writeDword("SoundNotifyEnable", ui::is_dlg_button_checked(m_hWnd, IDC_SOUND_CHECK) == ui::BST_CHECKED);
-    bOk = cKey.writeDword("TrayIconEnable", ui::is_dlg_button_checked(m_hWnd, IDC_TRAY_CHECK) == ui::BST_CHECKED) && bOk;
+        if (ui::is_dlg_button_checked(m_hWnd, TRAY_STYLE_IDS[i]) == ui::BST_CHECKED)
+            dwSelected = static_cast<std::uint32_t>(i + 1);
+    bool bOk =
+        cKey.writeDword("SoundNotifyEnable", ui::is_dlg_button_checked(m_hWnd, IDC_SOUND_CHECK) == ui::BST_CHECKED);
+    bOk =
+        cKey.writeDword("TrayIconEnable", ui::is_dlg_button_checked(m_hWnd, IDC_TRAY_CHECK) == ui::BST_CHECKED) && bOk;
     bOk = cKey.writeDword("TrayIconSelected", dwSelected) && bOk;
     RegistryKey cNotify;
     if (!cNotify.openSubkey(cKey, NOTIFY_SUBKEY, KEY_ALL_ACCESS)) {
-        const std::optional<std::string> strKey = FindTargetKey(TargetNameOf(m_Param.strPrinterName, m_Param.strPortName));
+        const std::optional<std::string> strKey =
+            FindTargetKey(TargetNameOf(m_Param.strPrinterName, m_Param.strPortName));
         if (!strKey || !cNotify.open(HKEY_CURRENT_USER, *strKey + "\\" + NOTIFY_SUBKEY, true)) return false;
     }
     const Hwnd hList = ui::get_dlg_item(m_hWnd, IDC_NTFY_LIST);
     for (std::size_t i = 0; i < m_aNtfyItems.size(); ++i)
-        bOk = cNotify.writeDword(platform::format("%03d", m_aNtfyItems[i]), ui::list_get_check(hList, static_cast<int>(i)) ? 1 : 0) && bOk;
+        bOk = cNotify.writeDword(platform::format("%03d", m_aNtfyItems[i]),
+                                 ui::list_get_check(hList, static_cast<int>(i)) ? 1 : 0) &&
+              bOk;
     TraceWrite(scope, "Result : %d\n", bOk ? 1 : 0);
     return bOk;
 }
@@ -254,12 +257,14 @@ void CVqrEnvDlg::UpdateTrayPicture() {
     int iBitmap = IDB_TRAY_NONE;
     if (ui::is_dlg_button_checked(m_hWnd, IDC_TRAY_CHECK) == ui::BST_CHECKED) {
         for (int i = 0; i < 3; ++i)
-            if (ui::is_dlg_button_checked(m_hWnd, TRAY_STYLE_IDS[i]) == ui::BST_CHECKED) iBitmap = IDB_TRAY_NONE + 1 + i;
+            if (ui::is_dlg_button_checked(m_hWnd, TRAY_STYLE_IDS[i]) == ui::BST_CHECKED)
+                iBitmap = IDB_TRAY_NONE + 1 + i;
     }
     const platform::res::ResourceModule* pBitmaps = m_Param.pBitmaps ? m_Param.pBitmaps : m_pModule;
     if (pBitmaps == nullptr) return;
     if (const auto bytes = pBitmaps->data(platform::res::ResourceType::Bitmap, iBitmap))
-        if (const auto image = ui::Image::decode(*bytes)) ui::set_picture(ui::get_dlg_item(m_hWnd, IDC_TRAY_PICTURE), *image);
+        if (const auto image = ui::Image::decode(*bytes))
+            ui::set_picture(ui::get_dlg_item(m_hWnd, IDC_TRAY_PICTURE), *image);
 }
 
 bool CVqrEnvDlg::IsEnableSharedCheck() const {
@@ -307,7 +312,8 @@ void CVqrEnvDlg::UpdateServiceProgram(bool bAgentInUse) const {
     if (IsServiceProgramCurrent(ServiceProgramSource(), InstalledServiceProgram())) return;
     TraceWrite(scope, "service program is out of date\n");
     SetSRP(false);
-    for (int i = 0; i < SERVICE_REMOVE_WAITS && ChkSRP() != SRP_NO_SERVICE; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(SERVICE_REMOVE_WAIT_MS));
+    for (int i = 0; i < SERVICE_REMOVE_WAITS && ChkSRP() != SRP_NO_SERVICE; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(SERVICE_REMOVE_WAIT_MS));
     SetSRP(true);
 }
 
@@ -361,7 +367,8 @@ int CVqrEnvDlg::PopUpHelpMenu(int x, int y) const {
     TraceScope scope("CVqrEnvDlg::PopUpHelpMenu");
     const ui::Hmenu hMenu = ui::create_popup_menu();
     ui::append_menu(hMenu, ui::MF_STRING, ID_WHATS_THIS, LoadString(IDS_WHATS_THIS));
-    const Uint bTrack = ui::track_popup_menu(hMenu, ui::TPM_LEFTALIGN | ui::TPM_RIGHTBUTTON | ui::TPM_RETURNCMD, x, y, m_hWnd);
+    const Uint bTrack =
+        ui::track_popup_menu(hMenu, ui::TPM_LEFTALIGN | ui::TPM_RIGHTBUTTON | ui::TPM_RETURNCMD, x, y, m_hWnd);
     ui::destroy_menu(hMenu);
     TraceWrite(scope, "bTrack = %u\n", bTrack);
     return static_cast<int>(bTrack);

@@ -51,7 +51,8 @@ bool CVqrEnvDlg2::ReadPackageState(const std::string& strPrinterKey) const {
     RegistryKey cPackage;
     if (cPackage.open(HKEY_CURRENT_USER, strPrinterKey + "\\IC_JP", false, KEY_READ))
         return cPackage.readDword("EnvCheck", 1) == 1;
-    const RegistryKey cMachine(HKEY_LOCAL_MACHINE, "software\\KALMO\\" + m_Param.strDriverName + " IC_JP", false, KEY_READ);
+    const RegistryKey cMachine(HKEY_LOCAL_MACHINE, "software\\KALMO\\" + m_Param.strDriverName + " IC_JP", false,
+                               KEY_READ);
     if (cMachine.isOpen() && cPackage.open(HKEY_CURRENT_USER, strPrinterKey + "\\IC_JP", true)) {
         cPackage.writeDword("Initialize", cMachine.readDword("Initialize", 0));
         cPackage.writeDword("Disable", cMachine.readDword("Disable", 0));
@@ -69,7 +70,8 @@ void CVqrEnvDlg2::GetFromReg() {
     if (!m_bIoPopupHide) {
         dwPopup = cKey.readDwordOrMinusOne("IoEnablePopup");
         if (dwPopup == VALUE_MISSING) {
-            dwPopup = RegistryKey(HKEY_LOCAL_MACHINE, IoUrlKey(m_Param.strDriverName), false, KEY_READ).readDword("EnablePopup", 0);
+            dwPopup = RegistryKey(HKEY_LOCAL_MACHINE, IoUrlKey(m_Param.strDriverName), false, KEY_READ)
+                          .readDword("EnablePopup", 0);
             cKey.writeDword("IoEnablePopup", dwPopup);
         }
     }
@@ -81,14 +83,16 @@ void CVqrEnvDlg2::GetFromReg() {
         TraceWrite(scope, "FALSE == m_bIoPromoHide\n");
         dwBanner = cKey.readDwordOrMinusOne("SO_GetBanner");
         m_bIoPromoChkEnable = dwBanner == 0 || dwBanner == 1;
-        TraceWrite(scope, m_bIoPromoChkEnable ? "SO_GetBanner value is ok\n" : "SO_GetBanner not found or illegal value\n");
+        TraceWrite(scope,
+                   m_bIoPromoChkEnable ? "SO_GetBanner value is ok\n" : "SO_GetBanner not found or illegal value\n");
         if (!m_bIoPromoChkEnable) dwBanner = 0;
     }
     ui::check_dlg_button(m_hWnd, IDC_IO_BANNER_CHECK, dwBanner);
     ui::enable_window(ui::get_dlg_item(m_hWnd, IDC_IO_BANNER_CHECK), m_bIoPromoChkEnable);
 
     if (HasPackageCheck()) {
-        const std::optional<std::string> strKey = FindTargetKey(TargetNameOf(m_Param.strPrinterName, m_Param.strPortName));
+        const std::optional<std::string> strKey =
+            FindTargetKey(TargetNameOf(m_Param.strPrinterName, m_Param.strPortName));
         ui::check_dlg_button(m_hWnd, IDC_PACKAGE_CHECK, !strKey || ReadPackageState(*strKey) ? 1 : 0);
     }
 }
@@ -113,7 +117,8 @@ bool CVqrEnvDlg2::SetToReg() {
         }
     }
     if (HasPackageCheck()) {
-        const std::optional<std::string> strKey = FindTargetKey(TargetNameOf(m_Param.strPrinterName, m_Param.strPortName));
+        const std::optional<std::string> strKey =
+            FindTargetKey(TargetNameOf(m_Param.strPrinterName, m_Param.strPortName));
         RegistryKey cPackage;
         if (!strKey || !cPackage.open(HKEY_CURRENT_USER, *strKey + "\\IC_JP", false, KEY_ALL_ACCESS)) return false;
         bOk = cPackage.writeDword("EnvCheck", IsChecked(m_hWnd, IDC_PACKAGE_CHECK) ? 1 : 0) && bOk;

@@ -35,7 +35,9 @@ constexpr int AGENT_OP_UNINSTALL = 3;
 
 CWaitDlg::CWaitDlg(Hwnd hParent, std::string strDriver, std::string strPrinter,
                    const platform::res::ResourceModule* pModule)
-    : CDialogBase(IDD_WAITDLG, hParent, pModule), m_strDriver(std::move(strDriver)), m_strPrinter(std::move(strPrinter)) {}
+    : CDialogBase(IDD_WAITDLG, hParent, pModule),
+      m_strDriver(std::move(strDriver)),
+      m_strPrinter(std::move(strPrinter)) {}
 
 CWaitDlg::~CWaitDlg() {
     // The worker's message goes nowhere once the window is gone.
@@ -131,8 +133,8 @@ int CWaitDlg::SetSAgentEx(int iMode) {
                 iResult = pAgent->InstallSAgent(strPrinter);
                 if (iResult == 0 && iOperation == AGENT_OP_INSTALL_START) iResult = pAgent->StartSAgent(strPrinter);
             }
-            if (const Hwnd hWnd = m_hNotify) ui::post_message(hWnd, WM_AGENTCONTROL, static_cast<WParam>(iOperation),
-                                                              static_cast<LParam>(iResult));
+            if (const Hwnd hWnd = m_hNotify)
+                ui::post_message(hWnd, WM_AGENTCONTROL, static_cast<WParam>(iOperation), static_cast<LParam>(iResult));
         });
         TraceWrite(scope, "Result : %d\n", 0);
         return 1;
@@ -146,9 +148,9 @@ int CWaitDlg::SetSAgentEx(int iMode) {
     // The program path is quoted by the command-line rules: the folder may hold blanks.
     const std::optional<std::string> strProgram = platform::quote_command_line({strDir + "twapiset.exe"});
     if (!strProgram) return 0;
-    const std::string strCommand = platform::format("%s /Act=Ch /TWP=A:NC /Ret=WM:%x;%x %s", strProgram->c_str(),
-                                                    static_cast<unsigned>(m_hWnd), static_cast<unsigned>(WM_TWAPISET_DONE),
-                                                    iMode == SAGENT_ON ? " /Agt=On" : " /Agt=Off");
+    const std::string strCommand =
+        platform::format("%s /Act=Ch /TWP=A:NC /Ret=WM:%x;%x %s", strProgram->c_str(), static_cast<unsigned>(m_hWnd),
+                         static_cast<unsigned>(WM_TWAPISET_DONE), iMode == SAGENT_ON ? " /Agt=On" : " /Agt=Off");
     TraceWrite(scope, "Command : %s\n", strCommand.c_str());
     return platform::Process::start(strCommand) ? 1 : 0;
 }

@@ -20,8 +20,7 @@ inline constexpr int SAGENT_ON = 1;
 
 class CWaitDlg : public CDialogBase {
 public:
-    CWaitDlg(Hwnd hParent, std::string strDriver, std::string strPrinter,
-             const platform::res::ResourceModule* pModule);
+    CWaitDlg(Hwnd hParent, std::string strDriver, std::string strPrinter, const platform::res::ResourceModule* pModule);
     ~CWaitDlg() override;
 
     // 1 when the agent operation was started or done; without a resource module nothing happens

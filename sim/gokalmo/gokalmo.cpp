@@ -47,7 +47,8 @@ int GK_GetURLW(int category, const char16_t* model, const char16_t* additional, 
     if (url == nullptr) return 0;
     *url = nullptr;
     if (model == nullptr || *model == u'\0') return 0;
-    std::string text = "https://shop.example/" + category_path(category) + "/" + escaped(vqr::platform::utf16_to_utf8(model));
+    std::string text =
+        "https://shop.example/" + category_path(category) + "/" + escaped(vqr::platform::utf16_to_utf8(model));
     if (additional != nullptr && *additional != u'\0') text += "?" + vqr::platform::utf16_to_utf8(additional);
     const std::u16string wide = vqr::platform::utf8_to_utf16(text);
     auto* copy = static_cast<char16_t*>(std::malloc((wide.size() + 1) * sizeof(char16_t)));

@@ -21,7 +21,9 @@ std::optional<std::uint32_t> hex(std::string_view text) {
     if (text.empty() || text.size() > 8) return std::nullopt;
     std::uint32_t value = 0;
     for (const char c : text) {
-        const int digit = c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
+        const int digit = c >= '0' && c <= '9'
+                              ? c - '0'
+                              : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
         if (digit < 0) return std::nullopt;
         value = value * 16 + static_cast<std::uint32_t>(digit);
     }
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: twapiset /Act=Ch /TWP=A:NC [/Ret=WM:<window>;<message>] /Agt=On|Off\n");
         return 2;
     }
-    const bool done = vqr::RegistryKey(vqr::HKEY_LOCAL_MACHINE, kAgentKey, true).writeDword("AllowMonitoring", *on ? 1 : 0);
+    const bool done =
+        vqr::RegistryKey(vqr::HKEY_LOCAL_MACHINE, kAgentKey, true).writeDword("AllowMonitoring", *on ? 1 : 0);
     if (window && message) vqr::platform::ui::post_message(*window, *message, 0, done ? 0 : 1);
     return done ? 0 : 1;
 }

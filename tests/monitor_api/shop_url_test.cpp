@@ -76,7 +76,8 @@ TEST_F(ShopUrl, SizeProtocolOfALocalAddress) {
 
 TEST_F(ShopUrl, SupportAddressFromSubkeyEThenTheOthers) {
     EXPECT_EQ(Ask(6).url, "https://shop.example/support/VQR-IJ100") << "the package's page is the module's";
-    ASSERT_TRUE(RegistryKey(HKEY_LOCAL_MACHINE, "Software\\KALMO", false, KEY_ALL_ACCESS).deleteTree("VQR Inkjet Series TS_URL"));
+    ASSERT_TRUE(RegistryKey(HKEY_LOCAL_MACHINE, "Software\\KALMO", false, KEY_ALL_ACCESS)
+                    .deleteTree("VQR Inkjet Series TS_URL"));
     const Answer none = Ask(6, 100);
     EXPECT_EQ(none.result, 1) << "no support key";
     EXPECT_EQ(none.size, 100u);
@@ -135,14 +136,17 @@ TEST_F(ShopUrl, BuyInkCarriesTheInkStatusWhenTheModelAsksForIt) {
     ASSERT_TRUE(platform::profile::write_string(install_dir() / "VQR3.INI", kModel, "EnableStatUrl", "1"));
     const Answer a = Ask(2);
     ASSERT_EQ(a.result, 0);
-    const std::string head = "https://redirect.shop.example/?to=https://www.example.com/vqr/inkhttps://support.vequor.example/inkstatus?model=IJ100";
+    const std::string head =
+        "https://redirect.shop.example/?to=https://www.example.com/vqr/inkhttps://support.vequor.example/"
+        "inkstatus?model=IJ100";
     EXPECT_EQ(a.url.rfind(head, 0), 0u) << a.url;
     EXPECT_NE(a.url.find("inks=6&l1="), std::string::npos) << a.url;
 
     SetMachineString(kInkOrderKey, "INK_OrderURL", "GOKALMO");
     const Answer marker = Ask(2, 1024, u"src=menu");
     ASSERT_EQ(marker.result, 0);
-    EXPECT_EQ(marker.url.rfind("https://shop.example/buy-ink/VQR-IJ100?https://support.vequor.example/inkstatus?", 0), 0u)
+    EXPECT_EQ(marker.url.rfind("https://shop.example/buy-ink/VQR-IJ100?https://support.vequor.example/inkstatus?", 0),
+              0u)
         << marker.url;
     EXPECT_EQ(marker.url.substr(marker.url.size() - 8), "src=menu") << "the additional text follows the ink status";
 }

@@ -13,11 +13,16 @@ TEST(EnvHelp, EveryControlHasItsGroupsTopic) {
         std::optional<int> page1, page2;
     };
     const Case cases[] = {
-        {IDD_VQRENV, 0x3000, std::nullopt},      {IDD_VQRENV2, std::nullopt, 0x3000},
-        {IDC_NTFY_LIST, 0x3005, 0x3005},         {IDC_SOUND_CHECK, 0x3005, 0x3005},
-        {IDC_TRAY_PICTURE, 0x3010, 0x3010},      {IDC_TRAY_STYLE3, 0x3010, 0x3010},
-        {IDC_SHARED_CHECK, 0x3015, 0x3015},      {IDC_IO_POPUP_CHECK, std::nullopt, 0x3020},
-        {IDC_IO_BANNER_CHECK, std::nullopt, 0x3025}, {IDC_PACKAGE_CHECK, std::nullopt, 0x3020},
+        {IDD_VQRENV, 0x3000, std::nullopt},
+        {IDD_VQRENV2, std::nullopt, 0x3000},
+        {IDC_NTFY_LIST, 0x3005, 0x3005},
+        {IDC_SOUND_CHECK, 0x3005, 0x3005},
+        {IDC_TRAY_PICTURE, 0x3010, 0x3010},
+        {IDC_TRAY_STYLE3, 0x3010, 0x3010},
+        {IDC_SHARED_CHECK, 0x3015, 0x3015},
+        {IDC_IO_POPUP_CHECK, std::nullopt, 0x3020},
+        {IDC_IO_BANNER_CHECK, std::nullopt, 0x3025},
+        {IDC_PACKAGE_CHECK, std::nullopt, 0x3020},
         {IDC_DEFAULT_BTN, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {

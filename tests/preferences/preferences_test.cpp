@@ -45,10 +45,12 @@ protected:
         std::vector<std::string> args{"/P", kPrinter1, "/E"};
         if (templateId == IDD_VQRENV2) args.insert(args.end(), {"/M", "VQR-IJ200"});
         auto host = std::make_unique<ChildProcess>(install_dir() / "VQRVIEW1.EXE", args);
-        wait_until([&] {
-            window = am::find_window(static_cast<std::uint32_t>(host->pid()), templateId);
-            return window && window->visible;
-        }, kWaitMs);
+        wait_until(
+            [&] {
+                window = am::find_window(static_cast<std::uint32_t>(host->pid()), templateId);
+                return window && window->visible;
+            },
+            kWaitMs);
         return host;
     }
 
@@ -95,7 +97,8 @@ TEST_F(Preferences, ValuesRoundTripThroughTheDialogToTheKeyAndBack) {
     ASSERT_TRUE(am::set_list_check(list->hwnd, error, false));
     ASSERT_TRUE(am::click(window->hwnd, IDC_SOUND_CHECK));
     ASSERT_TRUE(am::click(window->hwnd, IDC_TRAY_STYLE3));
-    ASSERT_TRUE(wait_until([&] { return Checked(window->hwnd, IDC_TRAY_STYLE3) && !Checked(window->hwnd, IDC_SOUND_CHECK); }, kWaitMs));
+    ASSERT_TRUE(wait_until(
+        [&] { return Checked(window->hwnd, IDC_TRAY_STYLE3) && !Checked(window->hwnd, IDC_SOUND_CHECK); }, kWaitMs));
     ASSERT_TRUE(am::click(window->hwnd, ui::IDOK));
     EXPECT_EQ(host->wait_exit(kWaitMs), 0);
 
@@ -131,7 +134,8 @@ TEST_F(Preferences, OutOfRangeValuesReadAsNoneAndDefaultsComeFromTheDataFile) {
     auto host = OpenPreferences(window);
     ASSERT_TRUE(window);
     EXPECT_FALSE(Checked(window->hwnd, IDC_SOUND_CHECK)) << "2 reads as 0";
-    for (const int style : {IDC_TRAY_STYLE1, IDC_TRAY_STYLE2, IDC_TRAY_STYLE3}) EXPECT_FALSE(Checked(window->hwnd, style));
+    for (const int style : {IDC_TRAY_STYLE1, IDC_TRAY_STYLE2, IDC_TRAY_STYLE3})
+        EXPECT_FALSE(Checked(window->hwnd, style));
     EXPECT_EQ(Notify().readDword("011", 9), 1u) << "a missing item is taken from the data file and written";
     auto items = Items(window->hwnd);
     EXPECT_FALSE(items[static_cast<std::size_t>(IndexOf(items, "Paper runs out or jams"))].checked);
@@ -243,12 +247,14 @@ TEST_F(Preferences, ContextHelpOpensTheControlsTopic) {
     ASSERT_TRUE(ui::post_message(window->hwnd, ui::WM_HELP, ui::IDOK, ok->hwnd));
     const std::string page = "file://" + (install_dir() / "vqrhelp.html").lexically_normal().string();
     std::vector<std::string> opened;
-    ASSERT_TRUE(wait_until([&] {
-        opened.clear();
-        std::ifstream in(log);
-        for (std::string line; std::getline(in, line);) opened.push_back(line);
-        return opened.size() >= 2;
-    }, kWaitMs));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            opened.clear();
+            std::ifstream in(log);
+            for (std::string line; std::getline(in, line);) opened.push_back(line);
+            return opened.size() >= 2;
+        },
+        kWaitMs));
     std::sort(opened.begin(), opened.end());
     EXPECT_EQ(opened, (std::vector<std::string>{page, page + "#topic" + std::to_string(0x3005)}));
     ASSERT_TRUE(am::click(window->hwnd, ui::IDCANCEL));
@@ -285,7 +291,8 @@ TEST_F(Preferences, SharedMonitoringSwitchesTheAgentThroughItsControlModule) {
 TEST_F(Preferences, WithoutTheControlModuleTheSetUpProgramSwitchesTheAgentAndReports) {
     SwitchTraceOn();
     std::filesystem::remove(driver_dir() / "VQRSAGNT.DLL");
-    ASSERT_TRUE(RegistryKey(HKEY_LOCAL_MACHINE, "Software\\KALMO\\TWAPIInfo", true).writeString("InstallDir", install_dir().string()));
+    ASSERT_TRUE(RegistryKey(HKEY_LOCAL_MACHINE, "Software\\KALMO\\TWAPIInfo", true)
+                    .writeString("InstallDir", install_dir().string()));
     std::optional<am::WindowInfo> window;
     auto host = OpenPreferences(window);
     ASSERT_TRUE(window);
@@ -293,7 +300,8 @@ TEST_F(Preferences, WithoutTheControlModuleTheSetUpProgramSwitchesTheAgentAndRep
     ASSERT_TRUE(am::click(window->hwnd, IDC_SHARED_CHECK));
     ASSERT_TRUE(am::click(window->hwnd, ui::IDOK));
     EXPECT_EQ(host->wait_exit(kWaitMs), 0);
-    EXPECT_EQ(RegistryKey(HKEY_LOCAL_MACHINE, "Software\\KALMO\\TWPrinter4\\SAgent4").readDword("AllowMonitoring", 9), 1u);
+    EXPECT_EQ(RegistryKey(HKEY_LOCAL_MACHINE, "Software\\KALMO\\TWPrinter4\\SAgent4").readDword("AllowMonitoring", 9),
+              1u);
     const std::string trace = TraceLog();
     EXPECT_NE(trace.find("Call Sdk"), std::string::npos);
     EXPECT_NE(trace.find("/Act=Ch /TWP=A:NC /Ret=WM:"), std::string::npos);
