@@ -158,6 +158,36 @@ typedef int PrEntryIconDlgFn(const char16_t* pszPrinter, const char16_t* pszDriv
 typedef PrEntryIconDlgFn* PFN_PrEntryIconDlg;
 VQRMON_API PrEntryIconDlgFn PrEntryIconDlg;
 
+/* ---- Preferences ---- */
+
+/* Runs the monitoring preferences of the printer on the caller's thread until they close (empty
+ * data file and resource module: the printer's own). 0 after OK; 1 when monitoring is off, the
+ * names are invalid or the dialog was cancelled; 253 for another end; 255 when the dialog cannot
+ * be shown. */
+typedef int PrStartPreferenceFn(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+                                const char16_t* pszModelId, const char16_t* pszDataFile, const char16_t* pszResource);
+typedef PrStartPreferenceFn* PFN_PrStartPreference;
+VQRMON_API PrStartPreferenceFn PrStartPreference;
+
+/* ---- Shop addresses ---- */
+
+/* The web address of a category for the printer (2 buy ink, 6 support, 7 smart order, 11 shop
+ * introduction; any other category is answered by the driver's URL-redirection module), with an
+ * optional additional text for the module. *pnSize counts BYTES: on entry the buffer's size, on
+ * return the size the address needs (2 x length + 2). 0 copied with its terminator; 2 the buffer
+ * is too small (nothing copied); 1 no address (size and buffer untouched); -1 invalid names. */
+typedef int PrGetGoKalmoUrlFn(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+                              const char16_t* pszModelId, int iCategory, const char16_t* pszAdditional,
+                              uint32_t* pnSize, char16_t* pszBuffer);
+typedef PrGetGoKalmoUrlFn* PFN_PrGetGoKalmoUrl;
+VQRMON_API PrGetGoKalmoUrlFn PrGetGoKalmoUrl;
+
+/* With mode "MENU", starts the calling program once for every printer of the driver with the
+ * ink-order options (/A or /ASMRT, /T mode, /P, /O, /D, /M). Always 1. */
+typedef int PrVendSameDrvsFn(const char16_t* pszDriver, const char16_t* pszModelId, const char16_t* pszMode);
+typedef PrVendSameDrvsFn* PFN_PrVendSameDrvs;
+VQRMON_API PrVendSameDrvsFn PrVendSameDrvs;
+
 #ifdef __cplusplus
 }
 #endif

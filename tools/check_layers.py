@@ -25,7 +25,9 @@ LAYERS = {
     "progress": 3,
     "tray_registration": 3,
     "session": 4,
+    "ink_order": 4,
     "status_window": 5,
+    "preferences": 5,
     "monitor_api": 6,
 }
 # Folders outside the layers: stand-ins, programs for people, and the code that tests and measures.

@@ -131,40 +131,43 @@ def icon(size_hint):
     return svg(32, 32, ICON_BODY)
 
 
-def notification_area(pointed):
-    """The entry icon dialog's frames: a desktop with a window and the panel's notification area,
-    where the printer's icon sits; `pointed` highlights the icon and points at it."""
-    tray = "#aab4bf"
-    parts = ['<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#dbe9f7"/>'
-             '<stop offset="1" stop-color="#b9d3ee"/></linearGradient></defs>',
-             '<rect width="105" height="80" fill="url(#sky)"/>',
-             '<rect x="6" y="8" width="30" height="38" rx="2" fill="#fff" stroke="#8f98a3"/>',
-             '<rect x="6" y="8" width="30" height="6" rx="2" fill="#4d7fb8"/>',
-             '<path d="M10 20 H32 M10 25 H28 M10 30 H30" stroke="#c9d3de" stroke-width="2"/>',
-             '<rect y="56" width="105" height="24" fill="#2b3440"/>',
-             '<rect y="56" width="105" height="1" fill="#46525f"/>',
-             f'<circle cx="16" cy="68" r="5" fill="none" stroke="{tray}" stroke-width="1.6"/>',
-             f'<path d="M13 68 H19 M16 65 V71" stroke="{tray}" stroke-width="1.4"/>',
-             f'<path d="M29 72 V64 H33 L38 60 V76 L33 72 Z" fill="{tray}"/>',
-             f'<path d="M87 64 H99 M87 68 H99 M87 72 H95" stroke="{tray}" stroke-width="2" stroke-linecap="round"/>']
-    if pointed:
-        parts.append('<rect x="52" y="58" width="26" height="20" rx="4" fill="#4d7fb8" opacity="0.85"/>')
-    parts.append(f'<g transform="translate(54 58) scale(0.7)">\n{ICON_BODY}</g>')
-    arrow = '<path d="M40 18 C58 22 66 34 65 50" fill="none" stroke="#e0433a" stroke-width="3" stroke-linecap="round"'
-    if pointed:
-        parts += ['<circle cx="75" cy="61" r="3.2" fill="#35c46a" stroke="#2b3440" stroke-width="1"/>',
-                  arrow + '/>', '<path d="M58 45 L65 54 L71 44 Z" fill="#e0433a"/>']
-    else:
-        parts.append(arrow + ' opacity="0.25"/>')
-    return svg(105, 80, "\n".join(parts) + "\n")
-
-
 def status_icon():
     """The small sign beside the status: an information mark."""
     return svg(16, 16,
                '<circle cx="8" cy="8" r="7" fill="#2b7bb9"/>\n'
                '<circle cx="8" cy="4.6" r="1.3" fill="#fff"/>\n'
                '<path d="M8 7.2 V12" stroke="#fff" stroke-width="2" stroke-linecap="round"/>\n')
+
+
+def tray_choice(colour, crossed=False):
+    """A tray icon the preferences offer: the printer on a tile of the choice's colour; crossed
+    out when no icon is shown."""
+    body = (f'<rect x="1" y="1" width="30" height="30" rx="5" fill="{colour}"/>\n'
+            '<rect x="10" y="6" width="12" height="7" fill="#fff"/>\n'
+            '<rect x="5" y="11" width="22" height="11" rx="2" fill="#eef1f4" stroke="#434b54"/>\n'
+            '<rect x="9" y="18" width="14" height="2" fill="#434b54"/>\n')
+    if crossed:
+        body += '<path d="M4 28 L28 4" stroke="#e0433a" stroke-width="3" stroke-linecap="round"/>\n'
+    return svg(32, 32, body)
+
+
+def tray_area():
+    """The notification area sign beside the tray icon choices: a panel with a small printer."""
+    return svg(32, 32,
+               '<rect x="1" y="18" width="30" height="12" rx="2" fill="#434b54"/>\n'
+               '<rect x="19" y="20" width="9" height="8" rx="1.5" fill="#3a8ee6"/>\n'
+               '<rect x="21" y="22" width="5" height="3" fill="#fff"/>\n'
+               '<circle cx="6" cy="24" r="2" fill="#9aa3ad"/><circle cx="12" cy="24" r="2" fill="#9aa3ad"/>\n'
+               '<path d="M23.5 4 V15 M19 11 L23.5 15.5 L28 11" fill="none" stroke="#3a8ee6" stroke-width="2.5" '
+               'stroke-linecap="round" stroke-linejoin="round"/>\n')
+
+
+def speaker():
+    """The sound sign beside the sound check box."""
+    return svg(32, 32,
+               '<path d="M4 12 H10 L18 5 V27 L10 20 H4 Z" fill="#3a8ee6" stroke="#1d4f7a" stroke-width="1.5"/>\n'
+               '<path d="M22 11 Q26 16 22 21 M25 7 Q32 16 25 25" fill="none" stroke="#1d4f7a" stroke-width="2" '
+               'stroke-linecap="round"/>\n')
 
 
 def main():
@@ -174,8 +177,12 @@ def main():
     files["595.svg"] = banner()
     files["621.svg"] = icon(32)
     files["631.svg"] = status_icon()
-    files["500.svg"] = notification_area(False)
-    files["501.svg"] = notification_area(True)
+    files["500.svg"] = tray_choice(LIGHT["grey"], crossed=True)
+    files["501.svg"] = tray_choice(LIGHT["blue"])
+    files["502.svg"] = tray_choice(LIGHT["green"])
+    files["503.svg"] = tray_choice(LIGHT["orange"])
+    files["611.svg"] = tray_area()
+    files["612.svg"] = speaker()
     for name, text in files.items():
         with open(os.path.join(out, name), "w", encoding="utf-8") as f:
             f.write(text)

@@ -44,6 +44,8 @@ enum class Op : std::uint8_t {
     system_command = 14,
     played_sounds = 15,
     open_system_menu = 16,
+    list_items = 17,
+    list_check = 18,
 };
 
 automation::Kind kind_of(WindowKind k) {
@@ -119,6 +121,13 @@ bool close_local(Hwnd hwnd) {
     if (!ui_record(hwnd)) return false;
     Core::get()->post(Msg{hwnd, WM_CLOSE, 0, 0});
     return true;
+}
+
+// A list control's items as text and check state; nothing for a handle that is no list.
+void write_list_items(WireWriter& w, Hwnd list) {
+    const int count = local_record(list) ? list_item_count(list) : 0;
+    w.u32(static_cast<std::uint32_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) w.bytes(list_item_text(list, i).value_or(std::string())).u8(list_get_check(list, i));
 }
 
 bool save_png(QWidget* w, const std::string& path) { return w && w->grab().save(QString::fromStdString(path), "PNG"); }
@@ -290,6 +299,17 @@ std::string execute_automation(WireReader& r) {
     case Op::open_system_menu:
         w.u8(open_system_menu_later(r.u32()));
         break;
+    case Op::list_items:
+        write_list_items(w, r.u32());
+        break;
+    case Op::list_check: {
+        const Hwnd list = r.u32();
+        const int index = static_cast<int>(r.u32());
+        const bool checked = r.u8() != 0;
+        w.u8(local_record(list) != nullptr && index >= 0 && index < list_item_count(list) &&
+             list_set_check(list, index, checked));
+        break;
+    }
     }
     return w.data();
 }
@@ -357,6 +377,28 @@ std::optional<ControlInfo> control(Hwnd dialog, int id) {
         if (c.id == id) return std::move(c);
     }
     return std::nullopt;
+}
+
+std::vector<ListItemInfo> list_items(Hwnd list) {
+    WireWriter req = request(Op::list_items);
+    req.u32(list);
+    const auto answer = route_to_window(list, req);
+    std::vector<ListItemInfo> out;
+    if (!answer) return out;
+    WireReader r(*answer);
+    for (std::uint32_t n = r.u32(); n > 0 && r.ok(); --n) {
+        ListItemInfo item;
+        item.text = r.bytes();
+        item.checked = r.u8() != 0;
+        if (r.ok()) out.push_back(std::move(item));
+    }
+    return out;
+}
+
+bool set_list_check(Hwnd list, int index, bool checked) {
+    WireWriter req = request(Op::list_check);
+    req.u32(list).u32(static_cast<std::uint32_t>(index)).u8(checked ? 1 : 0);
+    return answered_true(route_to_window(list, req));
 }
 
 bool click(Hwnd dialog, int id) {

@@ -48,6 +48,15 @@ std::optional<ControlInfo> control(Hwnd dialog, int id);
 
 // False when the control is missing, hidden or disabled.
 bool click(Hwnd dialog, int id);
+
+// The items of a list control (list view or list box), in their order, with their check boxes.
+struct ListItemInfo {
+    std::string text;
+    bool checked = false;
+};
+std::vector<ListItemInfo> list_items(Hwnd list);
+// Ticks or clears item `index`'s check box, as a click on it does; false when there is no such item.
+bool set_list_check(Hwnd list, int index, bool checked);
 // `answer` is IDOK, IDYES, ...; false when the box has no such button.
 bool answer_message_box(Hwnd box, int answer);
 // Sends WM_CLOSE, as the close box does.

@@ -34,6 +34,14 @@ enum : Uint {
     WM_DRAWITEM = 0x002B,
     WM_MEASUREITEM = 0x002C,
     WM_COPYDATA = 0x004A,
+    // F1 in a dialog: wParam the dialog id of the control with the focus (0 for none or the
+    // dialog itself), lParam that control's handle (the dialog's when none). Windows passes a
+    // HELPINFO pointer instead; ids and handles travel between processes, pointers do not.
+    WM_HELP = 0x0053,
+    // A right click into a dialog: wParam the control under the cursor (the dialog when none),
+    // lParam the cursor's screen position (make_lparam(x, y)). A procedure that answers 0 leaves
+    // it to the system menu.
+    WM_CONTEXTMENU = 0x007B,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_INITDIALOG = 0x0110,

@@ -22,6 +22,8 @@
 #include "platform/spooler/spooler.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/menu.h"
+#include "platform/core/root.h"
+#include "resources/include/prefs_ids.h"
 #include "resources/include/ui_ids.h"
 #include "resources/include/window_ids.h"
 #include "sim/printer/scenario.h"
@@ -172,6 +174,10 @@ std::optional<platform::Process> open(const Shot& shot) {
         return start_host(shot, "PrDocumentProperties");
     case Opening::entry_icon_question:
         return start_runner(shot, {"/TD"});
+    case Opening::preferences:
+        return start_runner(shot, {"/E"});
+    case Opening::preferences_shop:
+        return start_runner(shot, {"/E", "/M", kShopModel});
     }
     return std::nullopt;
 }
@@ -270,6 +276,21 @@ std::optional<Target> do_step(const Shot& shot, std::uint32_t pid, Hwnd window) 
         if (automation::click(window, IDC_TROUBLE_SHOOT_BTN)) return dialog_of(shot, pid, IDD_TROUBLE_VIEWER);
         report(shot, "the trouble-shooting button is not offered");
         return std::nullopt;
+    case Step::agent_wait: {
+        // The agent-control stand-in takes its time, so the wait dialog stays up for the shot.
+        const fs::path delay = platform::root_subdir("sim") / "sagent" / ".delay-ms";
+        std::error_code ec;
+        fs::create_directories(delay.parent_path(), ec);
+        if (platform::write_file(delay, "4000") && automation::click(window, IDC_SHARED_CHECK) &&
+            automation::click(window, platform::ui::IDOK)) {
+            std::optional<Target> target = dialog_of(shot, pid, IDD_WAITDLG);
+            fs::remove(delay, ec);
+            return target;
+        }
+        fs::remove(delay, ec);
+        report(shot, "shared-printer monitoring cannot be switched");
+        return std::nullopt;
+    }
     }
     return std::nullopt;
 }

@@ -13,6 +13,8 @@ namespace vqr::sim::gallery {
 inline constexpr const char* kPrinter = "VQR Inkjet 1";
 inline constexpr const char* kDriver = "VQR Inkjet Series";
 inline constexpr const char* kModel = "VQR-IJ100";
+// The package's model with the ink-shop options.
+inline constexpr const char* kShopModel = "VQR-IJ200";
 // Every shot starts from the printer's default state with four cartridges at telling levels, in
 // the order the window lists them.
 inline constexpr const char* kInks = "inks 5:0:50 1:1:30 6:2:60 7:3:80";
@@ -25,6 +27,8 @@ enum class Opening {
     print_queue,          // print jobs, and a host calling PrDisplaySpoolJob
     document_properties,  // a host calling PrDocumentProperties
     entry_icon_question,  // the runner with "/TD": whether the printer gets a tray icon
+    preferences,          // the runner with "/E": the monitoring preferences
+    preferences_shop,     // the same for the model with the ink-shop options (page two)
 };
 
 // What the user does in the opened window before the shot.
@@ -33,6 +37,7 @@ enum class Step {
     system_menu,     // opens the system menu: the shot is the menu
     version_dialog,  // chooses the window's own item of its system menu
     trouble_viewer,  // presses the trouble-shooting button
+    agent_wait,      // switches shared-printer monitoring on and presses OK: the agent's wait dialog
 };
 
 struct Shot {

@@ -30,6 +30,12 @@ constexpr Shot kShots[] = {
     {"trouble-viewer", kEnglish, kPaperJam, Opening::detail_form, Step::trouble_viewer},
     {"print-queue", kEnglish, kPrinting, Opening::print_queue, Step::none},
     {"document-properties", kEnglish, kReady, Opening::document_properties, Step::none},
+    {"preferences", kEnglish, kReady, Opening::preferences, Step::none},
+    {"preferences-de", kGerman, kReady, Opening::preferences, Step::none},
+    {"preferences-shop", kEnglish, kReady, Opening::preferences_shop, Step::none},
+    {"preferences-shop-de", kGerman, kReady, Opening::preferences_shop, Step::none},
+    // Last: it leaves the status agent switched on.
+    {"agent-wait", kEnglish, kReady, Opening::preferences, Step::agent_wait},
 };
 
 }  // namespace

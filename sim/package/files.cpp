@@ -15,10 +15,12 @@ constexpr PackageFile kFiles[] = {
     {"ADDIN_DLL", "lib/libvqrsim_addin.so", Destination::DriverDir, "VQRADDIN.DLL"},
     {"TWAPI_DLL", "lib/TWAPI.DLL", Destination::InstallDir, "TWAPI.DLL"},
     {"SAGENT_DLL", "lib/libvqrsim_sagent.so", Destination::DriverDir, "VQRSAGNT.DLL"},
+    {"GOKALMO_DLL", "lib/libvqrsim_gokalmo.so", Destination::DriverDir, "VQRGOURL.DLL"},
     {"UTILITY_DLL", "lib/libvqrsim_utility.so", Destination::InstallDir, "VQRUTIL.DLL"},
     {"PROGRESS_DLL", "lib/libvqrsim_progress.so", Destination::InstallDir, "vqrprog1.dll"},
     {"PROGRESS_SVC", "bin/vqrprogsvc", Destination::InstallDir, "vqrprogsvc"},
     {"RUNNER_EXE", "bin/vqrview", Destination::InstallDir, "VQRVIEW1.EXE"},
+    {"TWAPISET_EXE", "bin/vqrsim_twapiset", Destination::InstallDir, "twapiset.exe"},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@ constexpr RegPathRow kRegPaths[] = {
     {"MENU", "Software\\KALMO\\VQR3\\Driver\\@DRIVER@\\Menu"},
     {"INKORDER", "Software\\KALMO\\VQR3\\Driver\\@DRIVER@\\InkOrder"},
     {"IOURL", "Software\\KALMO\\@DRIVER@ IO_URL"},
+    {"TSURL", "Software\\KALMO\\@DRIVER@ TS_URL\\E"},
     {"PROFILE", "Software\\KALMO\\VQR3\\Profile"},
     {"COMMON", "Software\\KALMO\\VQR3\\VQRCommon"},
 };
@@ -46,6 +47,8 @@ constexpr RegEnterRow kRegEnters[] = {
     {"IOURL", "EnablePopup", DataKind::Dword, "1", ""},
     {"IOURL", "INK_OrderURL", DataKind::Text, "https://www.example.com/vqr/ink", ""},
     {"IOURL", "BorderLine", DataKind::Text, "20,10,5,0", ""},
+    // The support page is the URL-redirection module's.
+    {"TSURL", "TSupportURL", DataKind::Text, "GOKALMO", ""},
     {"PROFILE", "@MODEL@", DataKind::Text, "@INSTALL_DIR@/@PROFILE_FILE@", ""},
     {"PROFILE", "@MODEL2@", DataKind::Text, "@INSTALL_DIR@/@PROFILE_FILE@", ""},
     {"COMMON", "RST_FREPLACE", DataKind::Dword, "0", ""},

@@ -9,7 +9,7 @@ LMWModuleI=@LMW_DLL@
 ADDINMOD=@ADDIN_DLL@
 ProgressMeterI=vqrprog2.dll
 ModelNameI=@MODEL@
-GoKalmoModuleI=VQRGOURL.DLL
+GoKalmoModuleI=@GOKALMO_DLL@
 ; The user interface's resource module: English, and per language "_" + primary language in hex.
 VQR3UIRESModuleI=@RES_EN@
 VQR3UIRESModuleI_07=@RES_DE@
@@ -68,6 +68,7 @@ CommErrDisableTime=0
 MaintenanceTankNum=1
 InkTankViewCtrl=1
 IOURLMDL=IJ200
+VendixJpSiteNum=JP01
 ShutOffDefON=1
 BuyInkMsgDlg=1
 EnableStatUrl=0

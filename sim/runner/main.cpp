@@ -32,6 +32,7 @@ constexpr const char* kHelp =
     "  /M \"model\"     its model ID; from the driver value \"ModelID\" when missing\n"
     "  /J \"job id\"    progress form following that spooler job (view type 3, with a job block)\n"
     "  /S             pop-up form (view type 1); without /J and /S: detail form (view type 2)\n"
+    "  /E             the monitoring preferences (PrStartPreference) instead of the status window\n"
     "  /TD            ask whether the printer gets a notification-area icon (PrEntryIconDlg)\n"
     "  /FU \"file\"     read the options from this option file in the temporary folder; the file is\n"
     "                 deleted after reading unless /EF names a log-on entry\n"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::optional<vqr::platform::Module> library = vqr::platform::Module::load(library_path);
-    const char* export_name = o->entry_icon_dialog ? "PrEntryIconDlg" : "PrStartView";
+    const char* export_name = o->entry_icon_dialog ? "PrEntryIconDlg" : o->preferences ? "PrStartPreference" : "PrStartView";
     if (!library || library->symbol(export_name) == nullptr) {
         std::fprintf(stderr, "vqrview: %s does not load or lacks %s\n", library_path.c_str(), export_name);
         return kExitUsage;
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
     if (o->entry_icon_dialog) {
         PFN_PrEntryIconDlg entry_icon_dialog = library->function<PrEntryIconDlgFn>(export_name);
         return entry_icon_dialog(printer.c_str(), driver.c_str(), port.c_str(), model.c_str()) == 0 ? 0 : 1;
+    }
+    if (o->preferences) {
+        PFN_PrStartPreference start_preference = library->function<PrStartPreferenceFn>(export_name);
+        return start_preference(printer.c_str(), driver.c_str(), port.c_str(), model.c_str(), nullptr, nullptr);
     }
     PFN_PrStartView start_view = library->function<PrStartViewFn>(export_name);
     const std::vector<std::uint8_t> block = o->job ? make_job_block(*o->job, kJobOptionShow) : std::vector<std::uint8_t>();

@@ -64,6 +64,7 @@ std::optional<runner_options> parse_runner_options(const std::vector<std::string
     for (const CommandOption& option : info.m_aOptions) {
         if (equals_nocase(option.m_strName, u"S")) o.view = VIEW_POPUP;
         if (equals_nocase(option.m_strName, u"TD")) o.entry_icon_dialog = true;
+        if (equals_nocase(option.m_strName, u"E")) o.preferences = true;
         if (equals_nocase(option.m_strName, u"J")) {
             const std::string text = utf16_to_utf8(option.m_strValue);
             std::uint32_t job = 0;

@@ -16,6 +16,7 @@ struct runner_options {
     int view = VIEW_DETAIL;
     std::optional<std::uint32_t> job;  // "/J": the spooler job the progress form follows
     bool entry_icon_dialog = false;    // "/TD"
+    bool preferences = false;          // "/E": the monitoring preferences instead of the status window
     bool help = false;                 // "--help"
 };
 

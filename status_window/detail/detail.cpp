@@ -7,6 +7,7 @@
 #include "foundation/config/target_keys.h"
 #include "foundation/profile/install_profile.h"
 #include "foundation/trace/trace_log.h"
+#include "ink_order/support_url.h"
 #include "link/twapi_entry_points.h"
 #include "status_window/version_dialog/version_info_dlg.h"
 #include "session/export_args.h"
@@ -226,6 +227,7 @@ bool CDetail::OnInitDialog() {
     names.strPortName = m_strPortName;
     names.strMonitorKey = m_strMonitorKey;
     names.iInkColorNum = GetLibraryState().m_iInkColorNum;
+    names.iSupportKind = GetSupportKind(m_strDriverName);
     if (!m_DialogView.Initialize(m_hWnd, m_pModule, names)) {
         EndWithCancel();
         return false;

@@ -8,6 +8,7 @@
 #include "foundation/config/registry_key.h"
 #include "foundation/profile/install_profile.h"
 #include "foundation/trace/trace_log.h"
+#include "ink_order/support_url.h"
 #include "platform/core/text.h"
 #include "platform/module/module.h"
 #include "platform/profile/profile.h"
@@ -41,7 +42,6 @@ constexpr int IDS_SUPPORT_ERROR = 1225;
 constexpr int IDS_SUPPORT_ERROR_CAPTION = 1609;
 constexpr int IDS_SUPPORT_ASK = 1610;
 constexpr int IDS_SUPPORT_ASK_CAPTION = 1611;
-constexpr int SUPPORT_KIND_ASK = 2;
 
 // The reason the progress meter passes on when the window cancels a job.
 constexpr std::uint32_t JOB_CANCEL_REASON = 0x10000;
@@ -383,13 +383,13 @@ void CDetail::OnTroubleShoot() {
 void CDetail::OnSupport() {
     TraceScope scope("CDetail::OnSupport");
     const int iKind = m_DialogView.GetSupportKind();
-    if (platform::profile::read_int(m_strDataFile, m_strModelID, "SupportDialog", 0) == 1 && iKind == SUPPORT_KIND_ASK &&
+    if (platform::profile::read_int(m_strDataFile, m_strModelID, "SupportDialog", 0) == 1 && iKind == SUPPORT_KIND_MODULE &&
         ui::message_box(m_hWnd, LoadString(IDS_SUPPORT_ASK), LoadString(IDS_SUPPORT_ASK_CAPTION),
                         ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
         return;
-    // The support address comes from the shop address lookups, which this system does not have
-    // yet; the user sees the same error as for an address that does not open.
-    TraceWrite(scope, "Support address is not available\n");
+    const std::string strAddress = GetSupportAddress(m_strPrinterName, m_strDriverName);
+    TraceWrite(scope, "Support address = %s\n", strAddress.c_str());
+    if (!strAddress.empty() && ui::shell_open(strAddress, "")) return;
     ui::message_box(m_hWnd, LoadString(IDS_SUPPORT_ERROR) + (iKind == 1 ? " 3" : " 4"), LoadString(IDS_SUPPORT_ERROR_CAPTION),
                     ui::MB_OK);
 }

@@ -38,7 +38,7 @@ struct VIEWNAMES {
     std::string strPortName;
     std::string strMonitorKey;  // the printer's per-user key under HKEY_CURRENT_USER; may be empty
     int iInkColorNum = 4;       // the model's ink count
-    int iSupportKind = 0;       // 0: the model offers no support page
+    int iSupportKind = 0;       // SUPPORT_KIND_*: 0 the driver offers no support page
 };
 
 // The progress of the job being printed, as the views show it.

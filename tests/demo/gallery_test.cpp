@@ -37,7 +37,8 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
     for (const char* name :
          {"status-detail", "status-popup", "status-progress", "status-detail-de", "status-popup-de",
           "status-progress-de", "status-menu", "version", "trouble-viewer", "print-queue", "document-properties",
-          "entry-icon", "entry-icon-de"}) {
+          "entry-icon", "entry-icon-de", "preferences", "preferences-de", "preferences-shop",
+          "preferences-shop-de", "agent-wait"}) {
         const fs::path png = shots / (std::string(name) + ".png");
         const QImage image(QString::fromStdString(png.string()));
         ASSERT_FALSE(image.isNull()) << png;
@@ -45,7 +46,8 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
         EXPECT_GE(image.height(), 80) << name;
         EXPECT_GE(colours(image), kFewestColours) << name;
     }
-    for (const std::string form : {"status-detail", "status-popup", "status-progress", "entry-icon"}) {
+    for (const std::string form :
+         {"status-detail", "status-popup", "status-progress", "entry-icon", "preferences", "preferences-shop"}) {
         EXPECT_NE(platform::read_file(shots / (form + ".png")), platform::read_file(shots / (form + "-de.png")))
             << form;
     }

@@ -15,12 +15,21 @@
 #include "platform/ui/backend/menus.h"
 #include "platform/ui/backend/qt_painter.h"
 #include "platform/ui/backend/windows.h"
+#include "platform/ui/window.h"
 
 namespace vqr::platform::ui::backend {
 namespace {
 
 constexpr WParam MK_LBUTTON = 0x1;
 constexpr WParam MK_RBUTTON = 0x2;
+
+// The control of `dialog` that has the focus, or the dialog itself.
+Hwnd focus_control(const QWidget* dialog) {
+    for (const QWidget* w = dialog->focusWidget(); w != nullptr && w != dialog; w = w->parentWidget()) {
+        if (const Hwnd h = hwnd_of(w)) return h;
+    }
+    return hwnd_of(dialog);
+}
 
 }  // namespace
 
@@ -78,6 +87,11 @@ void ProcWidget::keyPressEvent(QKeyEvent* e) {
         return;
     }
     switch (e->key()) {
+    case Qt::Key_F1: {
+        const Hwnd focus = focus_control(this);
+        call_window(hwnd, WM_HELP, static_cast<WParam>(focus != hwnd ? get_dlg_ctrl_id(focus) : 0), focus);
+        break;
+    }
     case Qt::Key_Escape:
         call_window(hwnd, WM_COMMAND, make_wparam(IDCANCEL, BN_CLICKED), 0);
         break;
@@ -134,7 +148,20 @@ void ProcWidget::contextMenuEvent(QContextMenuEvent* e) {
         e->ignore();
         return;
     }
-    show_system_menu(hwnd_of(this), e->globalPos().x(), e->globalPos().y());
+    const Hwnd hwnd = hwnd_of(this);
+    if (dialog_) {
+        // The control under the cursor is the nearest widget with a handle, the dialog at the last.
+        Hwnd target = hwnd;
+        for (const QWidget* w = childAt(e->pos()); w != nullptr && w != this; w = w->parentWidget()) {
+            if (const Hwnd h = hwnd_of(w)) {
+                target = h;
+                break;
+            }
+        }
+        const LParam at = make_lparam(static_cast<std::int16_t>(e->globalPos().x()), static_cast<std::int16_t>(e->globalPos().y()));
+        if (call_window(hwnd, WM_CONTEXTMENU, target, at) != 0) return;
+    }
+    show_system_menu(hwnd, e->globalPos().x(), e->globalPos().y());
 }
 
 }  // namespace vqr::platform::ui::backend

@@ -3,7 +3,8 @@
 // input go to the procedure (WM_PAINT with a Painter, WM_?BUTTON*, WM_MOUSEMOVE), so do keys
 // (WM_KEYDOWN/UP), focus (WM_SETFOCUS/KILLFOCUS) and enabling (WM_ENABLE); the close box asks it
 // (WM_CLOSE) unless the system menu's Close is greyed; in a dialog Escape and Enter become
-// WM_COMMAND for IDCANCEL and the default button. A top-level window opens its system menu on a
+// WM_COMMAND for IDCANCEL and the default button, F1 becomes WM_HELP and a right click first asks
+// the dialog with WM_CONTEXTMENU. A top-level window opens its system menu on a
 // right click into it or Alt+Space. A top-level window also hears of its moves (WM_MOVE, with
 // the client area's screen position) and of its activation (WM_ACTIVATE, WA_ACTIVE/WA_INACTIVE).
 #include <QWidget>

@@ -2,13 +2,19 @@
 // offline cancel and the reset command's retries.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 
 #include "foundation/config/registry_key.h"
+#include "platform/core/file.h"
 #include "platform/spooler/spooler.h"
 #include "sim/printer/state_store.h"
 #include "status_window/detail/detail.h"
 #include "tests/status_window/detail/detail_fixture.h"
+#include "tests/support/test_env.h"
 
 namespace vqr::test {
 namespace {
@@ -50,6 +56,45 @@ TEST_F(ActionWindow, CloseButtonEndsTheWindowOnlyWithoutQueuedJobs) {
         EXPECT_FALSE(Window(*host)->visible);
         EXPECT_EQ(Count(Trace(), "Exit CDetail::EndProc\n"), nEnds);
     }
+}
+
+// The driver's support page is the URL-redirection module's: the window asks before it goes
+// online, then hands the module's address to the desktop's opener (a stand-in on PATH that logs
+// its arguments).
+TEST_F(ActionWindow, SupportButtonAsksThenOpensTheModulesAddress) {
+    const std::filesystem::path bin = test_root() / "opener-bin", log = test_root() / "opened.log";
+    std::filesystem::create_directories(bin);
+    ASSERT_TRUE(platform::write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.string() + "'\n"));
+    ::chmod((bin / "xdg-open").c_str(), 0700);
+    const std::string savedPath = ::getenv("PATH") ? ::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    auto host = Start(VQR_DLGTYPE_DETAIL);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(Pressable(window->hwnd, IDC_SUPPORT_BTN));
+    for (const int iAnswer : {ui::IDNO, ui::IDYES}) {
+        ASSERT_TRUE(am::click(window->hwnd, IDC_SUPPORT_BTN));
+        std::optional<am::WindowInfo> box;
+        ASSERT_TRUE(wait_until([&] {
+            for (const auto& w : am::top_level_windows(static_cast<std::uint32_t>(host->pid())))
+                if (w.kind == am::Kind::message_box && w.visible) box = w;
+            return box.has_value();
+        }, kDetailWaitMs));
+        EXPECT_EQ(box->text, module_->string(1610));
+        ASSERT_TRUE(am::answer_message_box(box->hwnd, iAnswer));
+        ASSERT_TRUE(wait_until([&] { return !am::find_window(static_cast<std::uint32_t>(host->pid()), box->caption); },
+                               kDetailWaitMs));
+    }
+    std::string opened;
+    ASSERT_TRUE(wait_until([&] {
+        std::ifstream in(log);
+        std::getline(in, opened);
+        return !opened.empty();
+    }, kDetailWaitMs));
+    EXPECT_EQ(opened, "https://shop.example/support/VQR-IJ100") << "opened once, after the yes";
+    std::ifstream in(log);
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'), 1);
 }
 
 TEST_F(ActionWindow, ButtonsComeBackWhenTheStatusRelabelsThem) {

@@ -85,11 +85,11 @@ TEST(DetailJobData, RequestsAsTheWindowReadsThem) {
 
 // ---- whole windows ----
 
-constexpr int kTextReady = 3504;       // status 1
-constexpr int kTextSearching = 3527;   // status 1000
-constexpr int kTextCommError = 3528;   // statuses 21 and 22
-constexpr int kTextPaper = 3510;       // status 6
-constexpr int kTextPaperOut = 3512;    // status 5
+constexpr int kTextReady = 3504;      // status 1
+constexpr int kTextSearching = 3527;  // status 1000
+constexpr int kTextCommError = 3528;  // statuses 21 and 22
+constexpr int kTextPaper = 3510;      // status 6
+constexpr int kTextPaperOut = 3512;   // status 5
 
 // Which panel a form shows: the status text or the job's progress.
 bool ShowsPanelOf(platform::ui::Hwnd hwnd, int id) {
@@ -210,11 +210,23 @@ TEST_F(DetailWindow, SameSoundIsNotRepeatedWhileTheStatusStays) {
     ASSERT_TRUE(ShowsText(window->hwnd, kTextPaper));
     ASSERT_TRUE(TraceReaches("CallReason = 4, iStatusResult = 1\n", 4));
     const auto sounds = am::played_sounds(static_cast<std::uint32_t>(host->pid()));
-    EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(),
-                            [](const std::string& s) { return s.ends_with("#16003"); }),
+    EXPECT_EQ(std::count_if(sounds.begin(), sounds.end(), [](const std::string& s) { return s.ends_with("#16003"); }),
               1)
         << ::testing::PrintToString(sounds);
     EXPECT_LE(Count(Trace(), "PlaySound : No.5\n"), 1u);
+}
+
+// The sound switched off in the preferences: the window pops up without it.
+TEST_F(DetailWindow, SoundSwitchedOffInThePreferencesIsNotPlayed) {
+    ASSERT_TRUE(MonitorKey(true).writeDword("SoundNotifyEnable", 0));
+    SetPrinter(0x00, 0x04);  // paper jam: pops up, sound 16003 when sounds are on
+    auto host = Start(VQR_DLGTYPE_POPUP);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(ShowsText(window->hwnd, kTextPaper));
+    ASSERT_TRUE(TraceReaches("CallReason = 4, iStatusResult = 1\n", 2));
+    EXPECT_TRUE(am::played_sounds(static_cast<std::uint32_t>(host->pid())).empty());
+    EXPECT_EQ(Count(Trace(), "PlaySound : No."), 0u);
 }
 
 TEST_F(DetailWindow, StoredPositionBeyondTheScreenIsReplacedAndWrittenBack) {

@@ -1,0 +1,24 @@
+#pragma once
+// The shop addresses configured per driver under HKEY_LOCAL_MACHINE.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vqr {
+
+// What the name given to the ink-order readers is.
+inline constexpr int PARAM_TYPE_PRINTERNAME = 1;
+inline constexpr int PARAM_TYPE_DRIVERNAME = 2;
+
+// A value of the driver's ink-order key "software\\KALMO\\<driver> IO_URL" (the driver named, or
+// that of the printer named, as iKind says). False when the key or value is missing or empty.
+bool GetNewInkOrderURL(std::string_view strValueName, std::string_view strName, int iKind, std::string& strURL);
+// The same reader, for the smart-order module's introduction address.
+bool GetSmrtVendixIntroURL(std::string_view strValueName, std::string_view strName, int iKind, std::string& strURL);
+
+// The driver's support address: "TSupportURL" of the subkey "E" of
+// "software\\KALMO\\<driver> TS_URL", else of its first subkey that has one. nullopt when the key
+// does not open; an empty text when it has no address.
+std::optional<std::string> ReadSupportURL(std::string_view strDriver);
+
+}  // namespace vqr
