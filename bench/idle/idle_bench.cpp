@@ -116,6 +116,10 @@ public:
         root_ = dir;
         ::setenv("VQR_ROOT", dir.c_str(), 1);
         run({kVqrsim, "install"});
+        // The user set the tray icon up before: the window's first opening would otherwise ask,
+        // in a process of its own, whether the printer gets one.
+        run({kVqrreg, "add", "HKCU\\software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", kPrinter, "/d",
+             (root_ / "opt" / "vqr3" / "vqrtask").string() + " /EF HKCU", "/f"});
     }
     ~BenchRoot() {
         std::error_code ec;
@@ -127,6 +131,7 @@ public:
     fs::path runner() const { return root_ / "opt" / "vqr3" / "VQRVIEW1.EXE"; }
 
     static constexpr const char* kVqrsim = VQR_BIN_DIR "/vqrsim";
+    static constexpr const char* kVqrreg = VQR_BIN_DIR "/vqrreg";
 
 private:
     fs::path root_;
