@@ -18,12 +18,6 @@ const KTAGCARTRIDGEROW* SelectNextCartridge(std::uint32_t dwMask) {
     return nullptr;
 }
 
-void MakeKtagReadCommand(int iSlot, std::uint8_t (&abyCommand)[KTAG_READ_COMMAND_LENGTH]) {
-    const std::uint8_t aCommand[KTAG_READ_COMMAND_LENGTH] = {'i', 'i', 0x02, 0x00, 0x01,
-                                                             static_cast<std::uint8_t>(iSlot + 1)};
-    std::memcpy(abyCommand, aCommand, sizeof aCommand);
-}
-
 namespace {
 
 constexpr std::string_view kReplyHeader = "@BDC PS\r\n";

@@ -35,10 +35,6 @@ struct KTAGINFO {
     std::string strLogo;
 };
 
-// The chip read command for slot 0 to 5: "ii", length 2 (little-endian), 0x01, slot + 1.
-inline constexpr int KTAG_READ_COMMAND_LENGTH = 6;
-void MakeKtagReadCommand(int iSlot, std::uint8_t (&abyCommand)[KTAG_READ_COMMAND_LENGTH]);
-
 // Reads a chip reply ("@BDC PS\r\nII:vv;" then "TAG:value;" fields, ended by 0x0C or 0xFF) into
 // aRecords[iSlot], which is reset first: 1 parsed, -1 not (also for a slot outside 0 to 5).
 int AnalyzeInfomationData(const std::uint8_t* pReply, int iLength, KTAGINFO* aRecords, int iSlot);

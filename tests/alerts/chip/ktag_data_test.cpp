@@ -1,7 +1,6 @@
 // Chip replies and the logo verdicts drawn from them and from the status reply's logo flag word.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "alerts/chip/ktag_data.h"
@@ -80,12 +79,7 @@ TEST(ChipReply, FieldsLandInTheirSlotAndTheRestIsReset) {
     EXPECT_EQ(AnalyzeInfomationData(nullptr, 20, aRecords, 0), -1);
 }
 
-TEST(ChipReply, ReadCommandAndCartridgeOrder) {
-    std::uint8_t abyCommand[KTAG_READ_COMMAND_LENGTH];
-    MakeKtagReadCommand(3, abyCommand);
-    const std::uint8_t aExpected[] = {0x69, 0x69, 0x02, 0x00, 0x01, 0x04};
-    EXPECT_EQ(std::memcmp(abyCommand, aExpected, sizeof aExpected), 0);
-
+TEST(ChipReply, CartridgeOrder) {
     EXPECT_EQ(SelectNextCartridge(0), nullptr);
     EXPECT_EQ(SelectNextCartridge(0x40), nullptr) << "no cartridge bit";
     EXPECT_EQ(SelectNextCartridge(0x3F)->iSlot, 0);
