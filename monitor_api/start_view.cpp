@@ -17,6 +17,7 @@
 #include "session/export_args.h"
 #include "monitor_api/export_guard.h"
 #include "session/library_state.h"
+#include "session/resource_scope.h"
 #include "session/timer_num.h"
 #include "platform/core/file.h"
 #include "platform/core/text.h"
@@ -51,23 +52,6 @@ const MODELSETTING g_ModelSettingTable[] = {
     {"MaintenanceTankNum", &LibraryState::m_iMaintenanceTankNum, 0},
     {"InkTankViewCtrl", &LibraryState::m_iInkTankViewCtrl, 0},
     {nullptr, nullptr, 0},
-};
-
-// The loaded modules are the export's; nothing may point at them once it returns.
-class ResourceScope {
-public:
-    explicit ResourceScope(const platform::res::ResourceModule& cResource) {
-        GetLibraryState().m_pResourceInstance = &cResource;
-        SetResourceModule(&cResource);
-    }
-    ~ResourceScope() {
-        LibraryState& cState = GetLibraryState();
-        cState.m_pResourceInstance = nullptr;
-        cState.m_pResourceOverride = nullptr;
-        SetResourceModule(nullptr);
-    }
-    ResourceScope(const ResourceScope&) = delete;
-    ResourceScope& operator=(const ResourceScope&) = delete;
 };
 
 // Clears the current status window when the window's run ends, however it ends.

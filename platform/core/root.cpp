@@ -74,26 +74,31 @@ struct FitRoot {
 };
 constexpr auto kRecheck = std::chrono::seconds(2);
 std::mutex g_fitLock;
-FitRoot g_fit;
+// Made on first use: a module's static objects (the library's state) ask for the root while the
+// module is being loaded, maybe before this file's own statics were made.
+FitRoot& fit() {
+    static FitRoot s_fit;
+    return s_fit;
+}
 
 // Empty when `location` is the root last found fit, recently, still leads to the same directory
 // and that is fit by itself now; nullopt when the whole check must run.
 std::optional<std::string> recent_verdict(const std::string& location) {
     {
         const std::lock_guard guard(g_fitLock);
-        if (g_fit.location != location || std::chrono::steady_clock::now() - g_fit.checked > kRecheck)
+        if (fit().location != location || std::chrono::steady_clock::now() - fit().checked > kRecheck)
             return std::nullopt;
     }
     struct stat st {};
     if (!unfit_dir_reason(location, st).empty()) return std::nullopt;
     const std::lock_guard guard(g_fitLock);
-    if (g_fit.location != location || st.st_dev != g_fit.dev || st.st_ino != g_fit.ino) return std::nullopt;
+    if (fit().location != location || st.st_dev != fit().dev || st.st_ino != fit().ino) return std::nullopt;
     return std::string();
 }
 
 void remember_fit(const std::string& location, const struct stat& st) {
     const std::lock_guard guard(g_fitLock);
-    g_fit = FitRoot{location, st.st_dev, st.st_ino, std::chrono::steady_clock::now()};
+    fit() = FitRoot{location, st.st_dev, st.st_ino, std::chrono::steady_clock::now()};
 }
 
 void make_private_dir(const fs::path& dir) {
