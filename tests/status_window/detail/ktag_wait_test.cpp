@@ -1,0 +1,90 @@
+// A print job that waits with wait reason 0x1 (cartridge chip check) in the status window: the
+// check's warning cancels the job or lets it go on after the "ex" acknowledgement, and a check that
+// is not made lets it go on at once.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/config/registry_key.h"
+#include "platform/ui/automation.h"
+#include "status_window/detail/detail.h"
+#include "tests/status_window/detail/detail_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace vqr::test {
+namespace {
+
+namespace automation = platform::ui::automation;
+
+constexpr int kWarning = 132;
+constexpr int kOk = 32102;
+
+class KtagWaitWindow : public DetailWindow {
+protected:
+    // Six cartridges; cartridge 2's logo flag set when `bFlagged`, no logo flag word otherwise.
+    static void SixCartridges(bool bFlagged, std::optional<std::uint32_t> mask) {
+        ChangePrinter([&](sim::printer::PrinterState& s) {
+            s.inks.clear();
+            for (std::uint8_t i = 0; i < 6; ++i) s.inks.push_back({static_cast<std::uint8_t>(i + 1), i, 60, std::nullopt});
+            s.logo_flags = bFlagged ? std::optional<std::uint32_t>(0x04) : std::nullopt;
+            s.cartridge_mask = mask;
+        });
+    }
+    // A job that waits for the chip check at its first page, and its status window.
+    std::unique_ptr<ChildProcess> StartWaitingJob(const std::string& document) {
+        m_dwJob = PrintJob(document, {"--pages", "2", "--page-ms", "1000", "--wait", "0x1@1"});
+        auto host = Start(VQR_DLGTYPE_PROGRESS, m_dwJob);
+        EXPECT_TRUE(Shown(*host));
+        return host;
+    }
+    static std::optional<automation::WindowInfo> Warning(const ChildProcess& host) {
+        std::optional<automation::WindowInfo> found;
+        wait_until([&] { return (found = automation::find_window(static_cast<std::uint32_t>(host.pid()), kWarning)) &&
+                                found->visible; },
+                   kDetailWaitMs);
+        return found;
+    }
+    std::uint32_t m_dwJob = 0;
+};
+
+TEST_F(KtagWaitWindow, CancellingTheWarningCancelsTheJob) {
+    SixCartridges(true, 0x3F);
+    auto host = StartWaitingJob("Flyer.pdf");
+    const auto warning = Warning(*host);
+    ASSERT_TRUE(warning);
+    const auto row = automation::control(warning->hwnd, 32900);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text, "Light Cyan (LC)") << "the flagged cartridge's name in the first row";
+    ASSERT_TRUE(automation::click(warning->hwnd, platform::ui::IDCANCEL));
+    EXPECT_TRUE(TraceReaches("*** Cancel job ***\n"));
+    EXPECT_TRUE(wait_until([] { return SpooledJobs().empty(); }, kDetailWaitMs)) << "the job is gone";
+    EXPECT_EQ(Count(Trace(), "65 78 06 00 00 00 00 00 19 00"), 0u) << "no acknowledgement";
+}
+
+TEST_F(KtagWaitWindow, AcceptingTheWarningAcknowledgesAndLetsTheJobGoOn) {
+    SixCartridges(true, 0x3F);
+    auto host = StartWaitingJob("Poster.pdf");
+    const auto warning = Warning(*host);
+    ASSERT_TRUE(warning);
+    ASSERT_TRUE(automation::click(warning->hwnd, kOk));
+    EXPECT_TRUE(TraceReaches("Warning result : iRet = IDOK\n"));
+    EXPECT_TRUE(TraceReaches("65 78 06 00 00 00 00 00 19 00\n")) << "the \"ex\" acknowledgement on the reset channel";
+    EXPECT_TRUE(wait_until([] { return SpooledJobs().empty(); }, kDetailWaitMs)) << "the job printed to its end";
+    EXPECT_EQ(Count(Trace(), "*** Cancel job ***\n"), 0u);
+    EXPECT_FALSE(MonitorKey(false).readString("KtagLastCheck").empty()) << "the day of the accepted warning";
+}
+
+TEST_F(KtagWaitWindow, NoCheckLetsTheJobGoOnWithoutAWarning) {
+    // Neither a logo flag word nor a cartridge word: with MKIWT off there is nothing to check.
+    SixCartridges(false, std::nullopt);
+    auto host = StartWaitingJob("Notes.txt");
+    EXPECT_TRUE(TraceReaches("*** KTAG check start ***\n"));
+    EXPECT_TRUE(wait_until([] { return SpooledJobs().empty(); }, kDetailWaitMs)) << "the reason was cleared";
+    const std::string trace = Trace();
+    EXPECT_EQ(Count(trace, "65 78 06 00 00 00 00 00 19 00"), 0u);
+    EXPECT_EQ(Count(trace, "CKtagFY06WrDlg::OnInitDialog\n"), 0u);
+    EXPECT_EQ(Count(trace, "*** Cancel job ***\n"), 0u);
+}
+
+}  // namespace
+}  // namespace vqr::test
