@@ -22,6 +22,8 @@
 #include "platform/spooler/spooler.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/menu.h"
+#include "platform/profile/profile.h"
+#include "resources/include/alert_ids.h"
 #include "resources/include/ui_ids.h"
 #include "resources/include/window_ids.h"
 #include "sim/printer/scenario.h"
@@ -157,7 +159,39 @@ std::optional<platform::Process> start_host(const Shot& shot, const char* export
     return start({platform::self_exe_path().string(), "--host", export_name, kPrinter}, language_of(shot));
 }
 
+// The genuine query's region: the debug location of the user and the data file's region switch.
+struct GENUINEROW {
+    Opening opening;
+    const char* nation;  // empty: none
+    const char* mkiwt;
+    int warning;  // the template the region's warning uses
+};
+constexpr GENUINEROW kGenuineRows[] = {
+    {Opening::genuine_query, "", "0", 132},
+    {Opening::genuine_region1, "244", "1", 133},
+    {Opening::genuine_region2, "11", "1", 134},
+    {Opening::genuine_region3, "45", "1", 135},
+};
+
+const GENUINEROW* genuine_row(Opening opening) {
+    for (const GENUINEROW& row : kGenuineRows) {
+        if (row.opening == opening) return &row;
+    }
+    return nullptr;
+}
+
+std::optional<platform::Process> open_genuine_query(const Shot& shot, const GENUINEROW& row) {
+    std::string data_file;
+    if (!GetProfilePath(kDriver, kModel, kPrinter, data_file) ||
+        !platform::profile::write_string(data_file, "KTAG", "MKIWT", row.mkiwt))
+        return std::nullopt;
+    const RegistryKey debug(HKEY_CURRENT_USER, REG_VQR_DEBUG, true, KEY_ALL_ACCESS);
+    if (!debug.writeString("Debug_Nation", row.nation)) return std::nullopt;
+    return start_host(shot, "PrCheckGenuineCartridgeW");
+}
+
 std::optional<platform::Process> open(const Shot& shot) {
+    if (const GENUINEROW* row = genuine_row(shot.opening)) return open_genuine_query(shot, *row);
     switch (shot.opening) {
     case Opening::detail_form:
         return start_runner(shot, {});
@@ -170,8 +204,9 @@ std::optional<platform::Process> open(const Shot& shot) {
         return print(kDocument, 12) && print("Invoice", 2) ? start_host(shot, "PrDisplaySpoolJob") : std::nullopt;
     case Opening::document_properties:
         return start_host(shot, "PrDocumentProperties");
+    default:
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 // The form of the status window the opening shows; nullptr for the windows of other exports.
@@ -267,6 +302,12 @@ std::optional<Target> do_step(const Shot& shot, std::uint32_t pid, Hwnd window) 
     case Step::trouble_viewer:
         if (automation::click(window, IDC_TROUBLE_SHOOT_BTN)) return dialog_of(shot, pid, IDD_TROUBLE_VIEWER);
         report(shot, "the trouble-shooting button is not offered");
+        return std::nullopt;
+    case Step::ktag_wait:
+        return dialog_of(shot, pid, IDD_KTAG_WAIT);
+    case Step::ktag_warning:
+        if (const GENUINEROW* row = genuine_row(shot.opening)) return dialog_of(shot, pid, row->warning);
+        report(shot, "no cartridge check was opened");
         return std::nullopt;
     }
     return std::nullopt;

@@ -24,6 +24,12 @@ enum class Opening {
     popup_form,           // the same: the form pops up when the printer meets an error during the job
     print_queue,          // print jobs, and a host calling PrDisplaySpoolJob
     document_properties,  // a host calling PrDocumentProperties
+    // A host calling PrCheckGenuineCartridgeW, the user's location unknown (the fallback warning)
+    // or in a region of kind 1, 2 or 3 (a debug location, and the region check switched on).
+    genuine_query,
+    genuine_region1,
+    genuine_region2,
+    genuine_region3,
 };
 
 // What the user does in the opened window before the shot.
@@ -32,6 +38,8 @@ enum class Step {
     system_menu,     // opens the system menu: the shot is the menu
     version_dialog,  // chooses the window's own item of its system menu
     trouble_viewer,  // presses the trouble-shooting button
+    ktag_wait,       // waits for the cartridge check's wait window
+    ktag_warning,    // waits for the cartridge warning of the opening's region
 };
 
 struct Shot {
