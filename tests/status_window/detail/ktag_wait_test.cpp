@@ -7,6 +7,7 @@
 
 #include "foundation/config/registry_key.h"
 #include "platform/ui/automation.h"
+#include "sim/printer/state_store.h"
 #include "status_window/detail/detail.h"
 #include "tests/status_window/detail/detail_fixture.h"
 #include "tests/support/test_env.h"
@@ -28,6 +29,8 @@ protected:
             for (std::uint8_t i = 0; i < 6; ++i) s.inks.push_back({static_cast<std::uint8_t>(i + 1), i, 60, std::nullopt});
             s.logo_flags = bFlagged ? std::optional<std::uint32_t>(0x04) : std::nullopt;
             s.cartridge_mask = mask;
+            // Answered only to the "ex" acknowledgement: gone once the window sent it.
+            s.queued_replies.emplace_back("ex", "@BDC PS\r\nIR:00500046;\x0c");
         });
     }
     // A job that waits for the chip check at its first page, and its status window.
@@ -36,6 +39,10 @@ protected:
         auto host = Start(VQR_DLGTYPE_PROGRESS, m_dwJob);
         EXPECT_TRUE(Shown(*host));
         return host;
+    }
+    static bool Acknowledged() {
+        const auto state = sim::printer::load_printer(1, kDetailPrinter);
+        return state && state->queued_replies.empty();
     }
     static std::optional<automation::WindowInfo> Warning(const ChildProcess& host) {
         std::optional<automation::WindowInfo> found;
@@ -58,7 +65,7 @@ TEST_F(KtagWaitWindow, CancellingTheWarningCancelsTheJob) {
     ASSERT_TRUE(automation::click(warning->hwnd, platform::ui::IDCANCEL));
     EXPECT_TRUE(TraceReaches("*** Cancel job ***\n"));
     EXPECT_TRUE(wait_until([] { return SpooledJobs().empty(); }, kDetailWaitMs)) << "the job is gone";
-    EXPECT_EQ(Count(Trace(), "65 78 06 00 00 00 00 00 19 00"), 0u) << "no acknowledgement";
+    EXPECT_FALSE(Acknowledged());
 }
 
 TEST_F(KtagWaitWindow, AcceptingTheWarningAcknowledgesAndLetsTheJobGoOn) {
@@ -67,10 +74,8 @@ TEST_F(KtagWaitWindow, AcceptingTheWarningAcknowledgesAndLetsTheJobGoOn) {
     const auto warning = Warning(*host);
     ASSERT_TRUE(warning);
     ASSERT_TRUE(automation::click(warning->hwnd, kOk));
-    EXPECT_TRUE(TraceReaches("Warning result : iRet = IDOK\n"));
-    EXPECT_TRUE(TraceReaches("65 78 06 00 00 00 00 00 19 00\n")) << "the \"ex\" acknowledgement on the reset channel";
+    EXPECT_TRUE(wait_until(Acknowledged, kDetailWaitMs)) << "the \"ex\" acknowledgement on the reset channel";
     EXPECT_TRUE(wait_until([] { return SpooledJobs().empty(); }, kDetailWaitMs)) << "the job printed to its end";
-    EXPECT_EQ(Count(Trace(), "*** Cancel job ***\n"), 0u);
     EXPECT_FALSE(MonitorKey(false).readString("KtagLastCheck").empty()) << "the day of the accepted warning";
 }
 
@@ -78,12 +83,10 @@ TEST_F(KtagWaitWindow, NoCheckLetsTheJobGoOnWithoutAWarning) {
     // Neither a logo flag word nor a cartridge word: with MKIWT off there is nothing to check.
     SixCartridges(false, std::nullopt);
     auto host = StartWaitingJob("Notes.txt");
-    EXPECT_TRUE(TraceReaches("*** KTAG check start ***\n"));
     EXPECT_TRUE(wait_until([] { return SpooledJobs().empty(); }, kDetailWaitMs)) << "the reason was cleared";
-    const std::string trace = Trace();
-    EXPECT_EQ(Count(trace, "65 78 06 00 00 00 00 00 19 00"), 0u);
-    EXPECT_EQ(Count(trace, "CKtagFY06WrDlg::OnInitDialog\n"), 0u);
-    EXPECT_EQ(Count(trace, "*** Cancel job ***\n"), 0u);
+    EXPECT_FALSE(automation::find_window(static_cast<std::uint32_t>(host->pid()), kWarning)) << "no warning";
+    EXPECT_FALSE(Acknowledged());
+    EXPECT_TRUE(MonitorKey(false).readString("KtagLastCheck").empty());
 }
 
 }  // namespace
