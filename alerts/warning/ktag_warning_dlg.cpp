@@ -139,7 +139,6 @@ void CKtagWarningDlg::OnInitDialog() {
         TraceWrite(scope, "HelpFileName = %s\n", m_strHelpPath.c_str());
     }
     if (m_Row.bLink) m_strLink = LoadString(IDS_KTAG_LINK);
-    m_bStyled = true;
     SetControlAttributes();
     ShowControls();
     if (!ui::set_foreground_window(m_hWnd)) {
@@ -212,7 +211,6 @@ void CKtagWarningDlg::SetControlAttributes() {
     if (const auto dwBack = StyleNumber(LoadString(m_Row.iBackground), 16)) {
         TraceWrite(scope, "dlg bg color = %08x\n", *dwBack);
         m_crBack = *dwBack;
-        m_bBrush = true;
         ui::set_background_color(m_hWnd, m_crBack);
         const auto setBack = [&](CStyledText& text) {
             text.SetBkColor(ui::red_of(m_crBack), ui::green_of(m_crBack), ui::blue_of(m_crBack));

@@ -78,9 +78,7 @@ private:
     std::string m_strMainText;
     std::string m_astrRows[KTAG_CARTRIDGES];
     std::string m_astrLower[KTAG_LOWER_TEXTS_MAX];
-    bool m_bStyled = false;
     std::string m_strHelpPath;
-    bool m_bBrush = false;
     platform::ui::ColorRef m_crBack = KTAG_BUTTON_FACE_COLOR;
     int m_iIconId = 0;
     int m_iIconX = 0;

@@ -262,7 +262,11 @@ struct Target {
 std::optional<Target> dialog_of(const Shot& shot, std::uint32_t pid, int template_id) {
     std::optional<automation::WindowInfo> dialog;
     if (!settles([&]() -> std::string {
-            dialog = automation::find_window(pid, template_id);
+            // The newest shown one: a dialog may open another of its template on top of itself.
+            dialog.reset();
+            for (const automation::WindowInfo& w : automation::top_level_windows(pid)) {
+                if (w.templateId == template_id && w.visible) dialog = w;
+            }
             return dialog ? describe(*dialog, automation::controls(dialog->hwnd)) : std::string();
         })) {
         report(shot, platform::format("dialog %d did not come up", template_id));
