@@ -36,7 +36,9 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
 
     for (const char* name :
          {"status-detail", "status-popup", "status-progress", "status-detail-de", "status-popup-de",
-          "status-progress-de", "status-menu", "version", "trouble-viewer", "print-queue", "document-properties"}) {
+          "status-progress-de", "status-menu", "version", "trouble-viewer", "print-queue", "document-properties",
+          "ktag-wait", "ktag-warning", "ktag-warning-de", "ktag-warning-region1", "ktag-warning-region2",
+          "ktag-warning-region3"}) {
         const fs::path png = shots / (std::string(name) + ".png");
         const QImage image(QString::fromStdString(png.string()));
         ASSERT_FALSE(image.isNull()) << png;
