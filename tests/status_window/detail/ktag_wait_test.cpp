@@ -5,11 +5,15 @@
 
 #include <string>
 
+#include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
+#include "foundation/profile/install_profile.h"
+#include "platform/profile/profile.h"
 #include "platform/ui/automation.h"
 #include "sim/printer/state_store.h"
 #include "status_window/detail/detail.h"
 #include "tests/status_window/detail/detail_fixture.h"
+#include "tests/status_window/detail/job_block.h"
 #include "tests/support/test_env.h"
 
 namespace vqr::test {
@@ -44,9 +48,9 @@ protected:
         const auto state = sim::printer::load_printer(1, kDetailPrinter);
         return state && state->queued_replies.empty();
     }
-    static std::optional<automation::WindowInfo> Warning(const ChildProcess& host) {
+    static std::optional<automation::WindowInfo> Warning(const ChildProcess& host, int iTemplate = kWarning) {
         std::optional<automation::WindowInfo> found;
-        wait_until([&] { return (found = automation::find_window(static_cast<std::uint32_t>(host.pid()), kWarning)) &&
+        wait_until([&] { return (found = automation::find_window(static_cast<std::uint32_t>(host.pid()), iTemplate)) &&
                                 found->visible; },
                    kDetailWaitMs);
         return found;
@@ -87,6 +91,30 @@ TEST_F(KtagWaitWindow, NoCheckLetsTheJobGoOnWithoutAWarning) {
     EXPECT_FALSE(automation::find_window(static_cast<std::uint32_t>(host->pid()), kWarning)) << "no warning";
     EXPECT_FALSE(Acknowledged());
     EXPECT_TRUE(MonitorKey(false).readString("KtagLastCheck").empty());
+}
+
+// With the region check on and the user in a region checked at most weekly, a status reply whose
+// cartridge word names no cartridge is checked only when the last check is a week old.
+TEST_F(KtagWaitWindow, RegionCheckIsThrottledByTheDateOfTheLastCheck) {
+    std::string strDataFile;
+    ASSERT_TRUE(GetProfilePath(kHostDriver, kHostModel, kDetailPrinter, strDataFile));
+    ASSERT_TRUE(platform::profile::write_string(strDataFile, "KTAG", "MKIWT", "1"));
+    ASSERT_TRUE(RegistryKey(HKEY_CURRENT_USER, REG_VQR_DEBUG, true).writeString("Debug_Nation", "11"));
+    ASSERT_TRUE(RegistryKey(HKEY_LOCAL_MACHINE, REG_VQR_DEBUG, true).writeString("DebugSysTimeStr", "2025,3,10"));
+    ASSERT_TRUE(MonitorKey(true).writeString("KtagLastCheck", "2025,0003,0007"));
+    SixCartridges(true, 0x40);
+    {
+        auto host = StartWaitingJob("Recent.txt");
+        EXPECT_TRUE(wait_until([] { return SpooledJobs().empty(); }, kDetailWaitMs)) << "3 days: no check";
+        EXPECT_FALSE(automation::find_window(static_cast<std::uint32_t>(host->pid()), 134));
+    }
+    ASSERT_TRUE(MonitorKey(false).writeString("KtagLastCheck", "2025,0003,0002"));
+    auto host = StartWaitingJob("Weekly.txt");
+    const auto warning = Warning(*host, 134);
+    ASSERT_TRUE(warning) << "8 days: the check runs, with the warning of region kind 2";
+    ASSERT_TRUE(automation::click(warning->hwnd, kOk));
+    EXPECT_TRUE(wait_until([] { return MonitorKey(false).readString("KtagLastCheck") == "2025,0003,0010"; },
+                           kDetailWaitMs));
 }
 
 }  // namespace
