@@ -26,6 +26,8 @@ public:
     LResult DialogProc(Uint uMsg, WParam wParam, LParam lParam) override;
 
 private:
+    // Runs only with the check's arguments.
+    using CLoopDialogBase::DoModal;
     int Initialize();
     // The whole decision; ends the dialog with its code.
     void OnInitDialog();

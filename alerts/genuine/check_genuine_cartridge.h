@@ -41,6 +41,8 @@ public:
     const VQR_GENUINE_ENTRY (&GetEntries() const)[KTAG_CARTRIDGES] { return m_aEntry; }
 
 private:
+    // Runs only with the check's arguments.
+    using CLoopDialogBase::DoModal;
     // The check; its answer, with m_iError set on failure.
     int Check();
     int ShowResult(const int (&aiFlags)[KTAG_CARTRIDGES]);

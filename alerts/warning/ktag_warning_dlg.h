@@ -55,6 +55,8 @@ public:
     platform::ui::Rect GetIconRect() const;
 
 private:
+    // Runs only with the check's arguments.
+    using CDialogBase::DoModal;
     void OnInitDialog();
     void MakeMsgString();
     void SetControlAttributes();
