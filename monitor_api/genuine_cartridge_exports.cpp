@@ -20,10 +20,12 @@ int CheckGenuineCartridge(const char* pszScope, const std::string& strPrinter, s
 }  // namespace
 }  // namespace vqr
 
-int PrCheckGenuineCartridgeA(const char* pszPrinter, int32_t* piAnswer, VQR_GENUINE_RECORD* pRecord, uint32_t* pdwSize) {
+int PrCheckGenuineCartridgeA(const char* pszPrinter, int32_t* piAnswer, VQR_GENUINE_RECORD* pRecord,
+                             uint32_t* pdwSize) {
     return vqr::GuardExport(vqr::TW_ERR_EXCEPTION, [&] {
-        return vqr::CheckGenuineCartridge("PrCheckGenuineCartridgeA()", pszPrinter == nullptr ? std::string() : pszPrinter,
-                                          piAnswer, pRecord, pdwSize);
+        return vqr::CheckGenuineCartridge("PrCheckGenuineCartridgeA()",
+                                          pszPrinter == nullptr ? std::string() : pszPrinter, piAnswer, pRecord,
+                                          pdwSize);
     });
 }
 

@@ -227,7 +227,8 @@ int KtagIIStatusCheck::CheckComInkStatus(const std::string& strPrinter, int iMas
 void KtagIIStatusCheck::StartWork(Hwnd hWnd) {
     TraceScope scope("KtagIIStatusCheck::StartWork");
     if (m_pCmdChannel->OpenChannel() <= 0) return Finish(KTAG_ERR_CHANNEL);
-    if (m_pCmdChannel->GetSelectedChannel() == TW_CHANNEL_NETWORK && m_pCmdChannel->CheckPrintServer() != PRINT_SERVER_YES) {
+    if (m_pCmdChannel->GetSelectedChannel() == TW_CHANNEL_NETWORK &&
+        m_pCmdChannel->CheckPrintServer() != PRINT_SERVER_YES) {
         TraceWrite(scope, "Print server check failed\n");
         return Finish(KTAG_ERR_CHANNEL);
     }

@@ -25,7 +25,7 @@ constexpr int kItemOffset = 9;      // "II:"
 constexpr int kVersionOffset = 12;  // two digits
 constexpr int kVersionEnd = 14;     // ";"
 constexpr int kFieldsOffset = 15;
-constexpr int kTagLength = 4;       // "PDY:"
+constexpr int kTagLength = 4;  // "PDY:"
 
 int HexDigit(std::uint8_t c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -53,19 +53,30 @@ struct KTAGFIELDROW {
     KtagField field;
 };
 const KTAGFIELDROW g_KtagFieldTable[] = {
-    {"PDY:", 2, KtagField::PDY}, {"PDM:", 2, KtagField::PDM}, {"IC1:", 4, KtagField::IC1},
-    {"IC2:", 4, KtagField::IC2}, {"IK1:", 2, KtagField::IK1}, {"IK2:", 2, KtagField::IK2},
-    {nullptr, 0, KtagField::PDY},
+    {"PDY:", 2, KtagField::PDY}, {"PDM:", 2, KtagField::PDM}, {"IC1:", 4, KtagField::IC1},  {"IC2:", 4, KtagField::IC2},
+    {"IK1:", 2, KtagField::IK1}, {"IK2:", 2, KtagField::IK2}, {nullptr, 0, KtagField::PDY},
 };
 
 void StoreField(KTAGINFO& info, KtagField field, long lValue) {
     switch (field) {
-    case KtagField::PDY: info.byPDY = static_cast<std::uint8_t>(lValue); break;
-    case KtagField::PDM: info.byPDM = static_cast<std::uint8_t>(lValue); break;
-    case KtagField::IC1: info.wIC1 = static_cast<std::uint16_t>(lValue); break;
-    case KtagField::IC2: info.wIC2 = static_cast<std::uint16_t>(lValue); break;
-    case KtagField::IK1: info.byIK1 = static_cast<std::uint8_t>(lValue); break;
-    case KtagField::IK2: info.byIK2 = static_cast<std::uint8_t>(lValue); break;
+    case KtagField::PDY:
+        info.byPDY = static_cast<std::uint8_t>(lValue);
+        break;
+    case KtagField::PDM:
+        info.byPDM = static_cast<std::uint8_t>(lValue);
+        break;
+    case KtagField::IC1:
+        info.wIC1 = static_cast<std::uint16_t>(lValue);
+        break;
+    case KtagField::IC2:
+        info.wIC2 = static_cast<std::uint16_t>(lValue);
+        break;
+    case KtagField::IK1:
+        info.byIK1 = static_cast<std::uint8_t>(lValue);
+        break;
+    case KtagField::IK2:
+        info.byIK2 = static_cast<std::uint8_t>(lValue);
+        break;
     }
 }
 
@@ -113,7 +124,8 @@ int AnalyzeInfomationData(const std::uint8_t* pReply, int iLength, KTAGINFO* aRe
             const void* pEnd = std::memchr(pReply + iStart, ';', static_cast<std::size_t>(iLength - iStart));
             if (pEnd == nullptr) return -1;
             const int iEnd = static_cast<int>(static_cast<const std::uint8_t*>(pEnd) - pReply);
-            info.strLogo.append(reinterpret_cast<const char*>(pReply + iStart), static_cast<std::size_t>(iEnd - iStart));
+            info.strLogo.append(reinterpret_cast<const char*>(pReply + iStart),
+                                static_cast<std::size_t>(iEnd - iStart));
             iPos = iEnd + 1;
             continue;
         }

@@ -12,6 +12,7 @@
 
 namespace vqr {
 
+// clang-format off
 const KTAGREGIONROW g_KtagRegionTable[] = {
     // (1, 0, 0)
     {39, 1, 0, 0}, {244, 1, 0, 0}, {12, 1, 0, 0}, {183, 1, 0, 0},
@@ -50,6 +51,7 @@ const KTAGREGIONROW g_KtagRegionTable[] = {
     {69, 0, 3, 1}, {209, 0, 3, 1},
     {0, 0, 0, 0},
 };
+// clang-format on
 
 namespace {
 
@@ -60,6 +62,7 @@ struct TERRITORYROW {
     const char* pszTerritory;  // null ends the table
     std::int32_t lGeoId;
 };
+// clang-format off
 const TERRITORYROW g_TerritoryTable[] = {
     {"AD", 8}, {"AE", 224}, {"AF", 3}, {"AL", 6}, {"AM", 7}, {"AO", 9}, {"AR", 11}, {"AT", 14}, {"AU", 12}, {"AZ", 5},
     {"BA", 25}, {"BB", 18}, {"BD", 23}, {"BE", 21}, {"BF", 245}, {"BG", 35}, {"BH", 17}, {"BI", 38}, {"BJ", 28},
@@ -84,6 +87,7 @@ const TERRITORYROW g_TerritoryTable[] = {
     {"ZM", 263}, {"ZW", 264},
     {nullptr, GEOID_NOT_SET},
 };
+// clang-format on
 
 constexpr const char* kGeoKey = "Control Panel\\International\\Geo";
 
@@ -108,9 +112,7 @@ bool ReadNumber(std::string_view& strText, int& iValue) {
 constexpr int kMonthOffsets[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 // Days counted with 365 days a year and no leap days.
-long FlatDayNumber(const KTAGDATE& date) {
-    return 365L * date.iYear + kMonthOffsets[date.iMonth - 1] + date.iDay;
-}
+long FlatDayNumber(const KTAGDATE& date) { return 365L * date.iYear + kMonthOffsets[date.iMonth - 1] + date.iDay; }
 
 }  // namespace
 
@@ -172,9 +174,7 @@ KTAGDATE GetKtagToday() {
     return *today;
 }
 
-bool IsCartridgeWordEmpty(std::uint32_t dwRC) {
-    return dwRC == 0xFFFFFFFFu || (dwRC != 0 && (dwRC & 0x3F) == 0);
-}
+bool IsCartridgeWordEmpty(std::uint32_t dwRC) { return dwRC == 0xFFFFFFFFu || (dwRC != 0 && (dwRC & 0x3F) == 0); }
 
 bool IsKtagCheckDue(int iDateKind, std::uint32_t dwRC, const KTAGDATE& today, const KTAGDATE* pLastCheck) {
     switch (iDateKind) {

@@ -23,8 +23,34 @@ namespace ui = platform::ui;
 const KTAGWARNINGROW g_KtagWarningTable[] = {
     {"CKtagFY06WrDlg", 132, 0, 33000, {33002, 33003, 33004, 0}, 5, 33100, 33010, 33011, 33013, 33014, 10, 10, false},
     {"CKtagFY06WrDlg2", 133, 1, 33200, {33202, 33203, 33204, 0}, 5, 33300, 33210, 33211, 33212, 33213, 20, 10, false},
-    {"CKtagFY06WrDlg3", 134, 2, 33400, {33402, 33403, 33404, 33405}, 6, 33500, 33410, 33411, 33412, 33413, 20, 10, false},
-    {"CKtagFY06WrDlg4", 135, 3, 33600, {33602, 33603, 33604, 33605}, 6, 33700, 33610, 33611, 33612, 33613, 20, 10, true},
+    {"CKtagFY06WrDlg3",
+     134,
+     2,
+     33400,
+     {33402, 33403, 33404, 33405},
+     6,
+     33500,
+     33410,
+     33411,
+     33412,
+     33413,
+     20,
+     10,
+     false},
+    {"CKtagFY06WrDlg4",
+     135,
+     3,
+     33600,
+     {33602, 33603, 33604, 33605},
+     6,
+     33700,
+     33610,
+     33611,
+     33612,
+     33613,
+     20,
+     10,
+     true},
     {nullptr, 0, 0, 0, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, 0, 0, false},
 };
 
@@ -225,7 +251,9 @@ void CKtagWarningDlg::SetControlAttributes() {
 }
 
 void CKtagWarningDlg::ShowControls() {
-    const auto show = [this](int iId, bool bShow) { ui::show_window(ui::get_dlg_item(m_hWnd, iId), bShow ? ui::SW_SHOW : ui::SW_HIDE); };
+    const auto show = [this](int iId, bool bShow) {
+        ui::show_window(ui::get_dlg_item(m_hWnd, iId), bShow ? ui::SW_SHOW : ui::SW_HIDE);
+    };
     show(IDC_KTAG_OK, true);
     show(ui::IDCANCEL, true);
     ui::set_focus(ui::get_dlg_item(m_hWnd, IDC_KTAG_OK));
@@ -308,7 +336,9 @@ int ShowKtagWarning(int iRegionKind, const int (&aiFlags)[KTAG_CARTRIDGES], CPro
         iRet = dlg.DoModal(aiFlags, pMeter, iRegionParam);
     }
     TraceWrite(scope, "Warning result : iRet = %s\n",
-               iRet == KTAG_WARNING_OK ? "IDOK" : iRet == KTAG_WARNING_CANCEL ? "IDCANCEL" : "OtherID");
+               iRet == KTAG_WARNING_OK       ? "IDOK"
+               : iRet == KTAG_WARNING_CANCEL ? "IDCANCEL"
+                                             : "OtherID");
     return iRet;
 }
 

@@ -89,7 +89,8 @@ int run_answer_warnings(std::uint32_t pid, bool ok) {
     while (platform::process_alive(pid)) {
         for (const int id : kWarningTemplates) {
             const auto window = automation::find_window(pid, id);
-            if (window && window->visible) return automation::click(window->hwnd, ok ? kOkButton : kCancelButton) ? 0 : 1;
+            if (window && window->visible)
+                return automation::click(window->hwnd, ok ? kOkButton : kCancelButton) ? 0 : 1;
         }
         std::this_thread::sleep_for(kLookPause);
     }

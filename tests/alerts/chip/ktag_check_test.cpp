@@ -149,8 +149,8 @@ TEST_F(KtagCheckTest, BehindAPrintServerAnUnreadableChipIsAskedForThreeTimes) {
         s.network = true;
         s.print_server = true;
         // Status on the command channel; commands only on the network channel.
-        s.channels = std::vector<sim::printer::Channel>{{0x10010003, 0x8004, std::nullopt},
-                                                        {0x00000004, 0x8003, std::nullopt}};
+        s.channels =
+            std::vector<sim::printer::Channel>{{0x10010003, 0x8004, std::nullopt}, {0x00000004, 0x8003, std::nullopt}};
         s.chips[0].logo = "OTHER";
         s.cartridge_mask = 0x03;
     });

@@ -93,13 +93,12 @@ TEST(LogoCheck, FlagWordGroupsAreCombinedAndLimitedToTheMask) {
         int aiFlags[KTAG_CARTRIDGES];
     };
     const Case cases[] = {
-        {0x0000, 0x3F, {0, 0, 0, 0, 0, 0}},
-        {0x0001, 0x3F, {1, 0, 0, 0, 0, 0}},
-        {0x2000, 0x3F, {0, 0, 0, 0, 0, 1}},   // counter group, cartridge 5
-        {0x0402, 0x3F, {0, 1, 1, 0, 0, 0}},   // one from each group
-        {0x3F3F, 0x05, {1, 0, 1, 0, 0, 0}},   // only the masked cartridges
-        {0xC0C0, 0x3F, {0, 0, 0, 0, 0, 0}},   // bits outside both groups
-        {0x003F, 0x40, {0, 0, 0, 0, 0, 0}},   // a mask without cartridge bits
+        {0x0000, 0x3F, {0, 0, 0, 0, 0, 0}}, {0x0001, 0x3F, {1, 0, 0, 0, 0, 0}},
+        {0x2000, 0x3F, {0, 0, 0, 0, 0, 1}},  // counter group, cartridge 5
+        {0x0402, 0x3F, {0, 1, 1, 0, 0, 0}},  // one from each group
+        {0x3F3F, 0x05, {1, 0, 1, 0, 0, 0}},  // only the masked cartridges
+        {0xC0C0, 0x3F, {0, 0, 0, 0, 0, 0}},  // bits outside both groups
+        {0x003F, 0x40, {0, 0, 0, 0, 0, 0}},  // a mask without cartridge bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.dwLogoFlags << " mask " << c.dwMask);
@@ -112,7 +111,8 @@ TEST(LogoCheck, FlagWordGroupsAreCombinedAndLimitedToTheMask) {
 TEST(LogoCheck, LogoTextsAreAcceptedOnlyWhenExactlyOneOfTheTwoWords) {
     EXPECT_TRUE(IsAcceptedLogo("VQR"));
     EXPECT_TRUE(IsAcceptedLogo("VQRGENUINE"));
-    for (const char* pszOther : {"vqr", "VQR ", "", "VQRG", "OTHER"}) EXPECT_FALSE(IsAcceptedLogo(pszOther)) << pszOther;
+    for (const char* pszOther : {"vqr", "VQR ", "", "VQRG", "OTHER"})
+        EXPECT_FALSE(IsAcceptedLogo(pszOther)) << pszOther;
 
     KTAGINFO aRecords[KTAG_CARTRIDGES];
     const char* apszLogo[KTAG_CARTRIDGES] = {"VQR", "OTHER", "OTHER", "VQRGENUINE", "OTHER", "OTHER"};
@@ -120,7 +120,7 @@ TEST(LogoCheck, LogoTextsAreAcceptedOnlyWhenExactlyOneOfTheTwoWords) {
         aRecords[i].byFormatVersion = 1;
         aRecords[i].strLogo = apszLogo[i];
     }
-    aRecords[4].byFormatVersion = 0;  // before logos: never flagged
+    aRecords[4].byFormatVersion = 0;                          // before logos: never flagged
     const int aiRead[KTAG_CARTRIDGES] = {1, 1, -1, 1, 1, 1};  // slot 2 failed to parse: counts as accepted
     int aiFlags[KTAG_CARTRIDGES];
     CheckLOGOstringErr(aRecords, aiRead, 0, aiFlags);

@@ -19,10 +19,25 @@ TEST(KtagRegion, LookupsByGeoId) {
         int iKind, iDate, iParam;
     };
     const Case cases[] = {
-        {39, 1, 0, 0},      {183, 1, 0, 0},  {11, 2, 1, 0},   {166, 2, 1, 0},         {134, 1, 2, 1},
-        {122, 1, 2, 1},     {45, 3, 3, 1},   {154, 3, 3, 1},  {237, 1, 3, 1},         {113, 2, 3, 1},
-        {7299303, 2, 3, 1}, {94, 0, 3, 1},   {125, 0, 3, 1},  {209, 0, 3, 1},         {19618, 0, 3, 1},
-        {271, 0, 0, 0},     {0, 0, 0, 0},    {99999, 0, 0, 0}, {GEOID_NOT_SET, -1, -1, 0},
+        {39, 1, 0, 0},
+        {183, 1, 0, 0},
+        {11, 2, 1, 0},
+        {166, 2, 1, 0},
+        {134, 1, 2, 1},
+        {122, 1, 2, 1},
+        {45, 3, 3, 1},
+        {154, 3, 3, 1},
+        {237, 1, 3, 1},
+        {113, 2, 3, 1},
+        {7299303, 2, 3, 1},
+        {94, 0, 3, 1},
+        {125, 0, 3, 1},
+        {209, 0, 3, 1},
+        {19618, 0, 3, 1},
+        {271, 0, 0, 0},
+        {0, 0, 0, 0},
+        {99999, 0, 0, 0},
+        {GEOID_NOT_SET, -1, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lGeoId);
@@ -44,22 +59,23 @@ TEST(KtagRegion, EveryTableGeoIdWithATerritoryIsReachedFromALocale) {
         std::int32_t lGeoId;
     };
     const Case cases[] = {
-        {"US", 244}, {"CA", 39}, {"JP", 122}, {"KR", 134}, {"CN", 45}, {"DE", 94}, {"GB", 242},
-        {"TL", 7299303}, {"MK", 19618}, {"IM", 15126}, {"RS", 271}, {"XX", GEOID_NOT_SET}, {"", GEOID_NOT_SET},
+        {"US", 244},         {"CA", 39},      {"JP", 122},   {"KR", 134},   {"CN", 45},  {"DE", 94},
+        {"GB", 242},         {"TL", 7299303}, {"MK", 19618}, {"IM", 15126}, {"RS", 271}, {"XX", GEOID_NOT_SET},
+        {"", GEOID_NOT_SET},
     };
     for (const Case& c : cases) EXPECT_EQ(GeoIdFromTerritory(c.pszTerritory), c.lGeoId) << c.pszTerritory;
     // Each GeoID of the table but Jan Mayen (which has no code of its own) has a territory.
     const char* const apszAll[] = {
-        "AD", "AE", "AF", "AL", "AM", "AO", "AR", "AT", "AU", "AZ", "BA", "BB", "BD", "BE", "BF", "BG", "BH", "BI",
-        "BJ", "BN", "BO", "BR", "BT", "BV", "BW", "BY", "CA", "CG", "CH", "CL", "CM", "CN", "CO", "CR", "CS", "CV",
-        "CY", "CZ", "DE", "DJ", "DK", "DO", "DZ", "EC", "EE", "EG", "ER", "ES", "ET", "FI", "FO", "FR", "GA", "GB",
-        "GE", "GH", "GI", "GL", "GM", "GN", "GQ", "GR", "GT", "GW", "HK", "HN", "HR", "HU", "ID", "IE", "IL", "IM",
-        "IN", "IQ", "IS", "IT", "JM", "JO", "JP", "KE", "KH", "KM", "KR", "KW", "LA", "LB", "LI", "LK", "LR", "LS",
-        "LT", "LU", "LV", "LY", "MA", "MD", "MG", "MK", "ML", "MM", "MN", "MO", "MR", "MT", "MU", "MV", "MW", "MX",
-        "MY", "MZ", "NA", "NC", "NE", "NG", "NI", "NL", "NO", "NP", "NZ", "OM", "PA", "PE", "PH", "PK", "PL", "PS",
-        "PT", "PY", "QA", "RE", "RO", "RU", "RW", "SA", "SC", "SE", "SG", "SH", "SI", "SJ", "SK", "SL", "SM", "SN",
-        "SO", "ST", "SV", "SZ", "TD", "TG", "TH", "TL", "TN", "TR", "TT", "TW", "TZ", "UA", "UG", "US", "UY", "VA",
-        "VE", "VN", "YE", "YT", "ZA", "ZM", "ZW",
+        "AD", "AE", "AF", "AL", "AM", "AO", "AR", "AT", "AU", "AZ", "BA", "BB", "BD", "BE", "BF", "BG", "BH",
+        "BI", "BJ", "BN", "BO", "BR", "BT", "BV", "BW", "BY", "CA", "CG", "CH", "CL", "CM", "CN", "CO", "CR",
+        "CS", "CV", "CY", "CZ", "DE", "DJ", "DK", "DO", "DZ", "EC", "EE", "EG", "ER", "ES", "ET", "FI", "FO",
+        "FR", "GA", "GB", "GE", "GH", "GI", "GL", "GM", "GN", "GQ", "GR", "GT", "GW", "HK", "HN", "HR", "HU",
+        "ID", "IE", "IL", "IM", "IN", "IQ", "IS", "IT", "JM", "JO", "JP", "KE", "KH", "KM", "KR", "KW", "LA",
+        "LB", "LI", "LK", "LR", "LS", "LT", "LU", "LV", "LY", "MA", "MD", "MG", "MK", "ML", "MM", "MN", "MO",
+        "MR", "MT", "MU", "MV", "MW", "MX", "MY", "MZ", "NA", "NC", "NE", "NG", "NI", "NL", "NO", "NP", "NZ",
+        "OM", "PA", "PE", "PH", "PK", "PL", "PS", "PT", "PY", "QA", "RE", "RO", "RU", "RW", "SA", "SC", "SE",
+        "SG", "SH", "SI", "SJ", "SK", "SL", "SM", "SN", "SO", "ST", "SV", "SZ", "TD", "TG", "TH", "TL", "TN",
+        "TR", "TT", "TW", "TZ", "UA", "UG", "US", "UY", "VA", "VE", "VN", "YE", "YT", "ZA", "ZM", "ZW",
     };
     std::set<std::int32_t> reached;
     for (const char* psz : apszAll) reached.insert(GeoIdFromTerritory(psz));

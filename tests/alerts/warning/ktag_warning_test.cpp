@@ -42,8 +42,10 @@ protected:
         std::thread answerer([&] {
             const std::uint32_t pid = platform::current_process_id();
             std::optional<am::WindowInfo> window;
-            if (!wait_until([&] { return (window = am::find_window(pid, iTemplate)) && window->visible; }, kWaitMs)) return;
-            for (int i = 0; i < 6; ++i) seen.rows[i] = am::control(window->hwnd, 32900 + i).value_or(am::ControlInfo{}).text;
+            if (!wait_until([&] { return (window = am::find_window(pid, iTemplate)) && window->visible; }, kWaitMs))
+                return;
+            for (int i = 0; i < 6; ++i)
+                seen.rows[i] = am::control(window->hwnd, 32900 + i).value_or(am::ControlInfo{}).text;
             seen.bHelp = am::control(window->hwnd, 32103).value_or(am::ControlInfo{}).visible;
             seen.bHowToBuy = am::control(window->hwnd, 32104).value_or(am::ControlInfo{}).visible;
             seen.strLower = am::control(window->hwnd, 32112).value_or(am::ControlInfo{}).text;
@@ -76,8 +78,8 @@ TEST_F(KtagWarning, EachRegionKindHasItsTemplateAndCancelAnswersTwo) {
         int iTemplate;
         bool bHowToBuy;
     };
-    for (const Case& c : {Case{1, 133, false}, Case{2, 134, false}, Case{3, 135, true}, Case{-1, 132, false},
-                          Case{7, 132, false}}) {
+    for (const Case& c :
+         {Case{1, 133, false}, Case{2, 134, false}, Case{3, 135, true}, Case{-1, 132, false}, Case{7, 132, false}}) {
         SCOPED_TRACE(c.iRegionKind);
         Seen seen;
         EXPECT_EQ(Show(c.iRegionKind, aiFlags, c.iTemplate, platform::ui::IDCANCEL, seen), KTAG_WARNING_CANCEL);

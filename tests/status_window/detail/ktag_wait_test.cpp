@@ -30,7 +30,8 @@ protected:
     static void SixCartridges(bool bFlagged, std::optional<std::uint32_t> mask) {
         ChangePrinter([&](sim::printer::PrinterState& s) {
             s.inks.clear();
-            for (std::uint8_t i = 0; i < 6; ++i) s.inks.push_back({static_cast<std::uint8_t>(i + 1), i, 60, std::nullopt});
+            for (std::uint8_t i = 0; i < 6; ++i)
+                s.inks.push_back({static_cast<std::uint8_t>(i + 1), i, 60, std::nullopt});
             s.logo_flags = bFlagged ? std::optional<std::uint32_t>(0x04) : std::nullopt;
             s.cartridge_mask = mask;
             // Answered only to the "ex" acknowledgement: gone once the window sent it.
@@ -50,9 +51,12 @@ protected:
     }
     static std::optional<automation::WindowInfo> Warning(const ChildProcess& host, int iTemplate = kWarning) {
         std::optional<automation::WindowInfo> found;
-        wait_until([&] { return (found = automation::find_window(static_cast<std::uint32_t>(host.pid()), iTemplate)) &&
-                                found->visible; },
-                   kDetailWaitMs);
+        wait_until(
+            [&] {
+                return (found = automation::find_window(static_cast<std::uint32_t>(host.pid()), iTemplate)) &&
+                       found->visible;
+            },
+            kDetailWaitMs);
         return found;
     }
     std::uint32_t m_dwJob = 0;
@@ -113,8 +117,8 @@ TEST_F(KtagWaitWindow, RegionCheckIsThrottledByTheDateOfTheLastCheck) {
     const auto warning = Warning(*host, 134);
     ASSERT_TRUE(warning) << "8 days: the check runs, with the warning of region kind 2";
     ASSERT_TRUE(automation::click(warning->hwnd, kOk));
-    EXPECT_TRUE(wait_until([] { return MonitorKey(false).readString("KtagLastCheck") == "2025,0003,0010"; },
-                           kDetailWaitMs));
+    EXPECT_TRUE(
+        wait_until([] { return MonitorKey(false).readString("KtagLastCheck") == "2025,0003,0010"; }, kDetailWaitMs));
 }
 
 }  // namespace
