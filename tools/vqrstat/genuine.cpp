@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/core/clock.h"
+#include "platform/core/file.h"
 #include "platform/core/format.h"
 #include "platform/core/text.h"
 #include "platform/process/command_line.h"
@@ -27,9 +28,8 @@ constexpr auto kLookPause = std::chrono::milliseconds(100);
 // The helper: this program again, answering the warnings of this process; it ends by itself once
 // it answered or this process is gone.
 std::optional<platform::Process> start_helper(bool ok) {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
+    const std::filesystem::path self = platform::self_exe_path();
+    if (self.empty()) return std::nullopt;
     const auto line = platform::quote_command_line(
         {self.string(), "--answer-warnings", std::to_string(platform::current_process_id()), ok ? "ok" : "cancel"});
     return line ? platform::Process::start(*line) : std::nullopt;
