@@ -10,6 +10,7 @@
 #include "link/narrow_name.h"
 #include "monitor_api/vqrmon.h"
 #include "monitor_api/export_guard.h"
+#include "alerts/genuine/check_genuine_cartridge.h"
 #include "monitor_api/get_printer_status.h"
 
 namespace vqr {
@@ -28,6 +29,17 @@ int ExGetStatus2(const char16_t* pszPrinter, std::uint8_t** ppBuffer) {
     return iResult;
 }
 
+// The genuine-cartridge answer: 0 when the query fails, else 1 when a cartridge's logo is not
+// accepted, 2 when all are. Asked as a driver asks: the size first, then the record.
+std::uint8_t GenuineAnswer(const char16_t* pszPrinter) {
+    std::int32_t aiAnswer[2] = {0, 0};
+    VQR_GENUINE_RECORD record{};
+    std::uint32_t dwSize = 0;
+    if (PrCheckGenuineCartridgeW(pszPrinter, aiAnswer, &record, &dwSize) != GENUINE_ERR_BUFFSIZE) return 0;
+    if (PrCheckGenuineCartridgeW(pszPrinter, aiAnswer, &record, &dwSize) != GENUINE_OK) return 0;
+    return aiAnswer[0] != 0 ? 1 : 2;
+}
+
 int GetPrinterStatus2(const char16_t* pszPrinter, std::uint8_t** ppBuffer, std::uint8_t* pbyGenuine) {
     TraceScope cTrace("PrGetPrinterStatus2()");
     TraceWrite(cTrace, "PrGetPrinterStatus2 : Start");
@@ -41,8 +53,7 @@ int GetPrinterStatus2(const char16_t* pszPrinter, std::uint8_t** ppBuffer, std::
         TraceWrite(cTrace, "Error _beginthreadex\n");
         return GPS_ERR_NO_THREAD;
     }
-    // No genuine-cartridge answer is known yet: the answer stays 0.
-    if (pbyGenuine != nullptr) *pbyGenuine = 0;
+    if (pbyGenuine != nullptr) *pbyGenuine = GenuineAnswer(pszPrinter);
     TraceWrite(cTrace, "PrGetPrinterStatus2 : end\n");
     return iResult;
 }

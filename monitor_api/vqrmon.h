@@ -188,6 +188,47 @@ typedef int PrVendSameDrvsFn(const char16_t* pszDriver, const char16_t* pszModel
 typedef PrVendSameDrvsFn* PFN_PrVendSameDrvs;
 VQRMON_API PrVendSameDrvsFn PrVendSameDrvs;
 
+/* ---- Genuine cartridge query ---- */
+
+/* One cartridge of the genuine-cartridge record: its ink code (m1) and colour code (m2) from the
+ * status reply, and 1 in iLogoError when its logo is not accepted. */
+typedef struct VQR_GENUINE_ENTRY {
+    uint8_t m1;
+    uint8_t m2;
+    uint8_t reserved[2];
+    int32_t iLogoError;
+} VQR_GENUINE_ENTRY;
+
+/* The 56-byte record, little-endian: the count (6), where the first entry starts and the six
+ * entries in cartridge order. A 64-bit address does not fit the fixed 32-bit field, so it holds
+ * the first entry's offset from the record's start (8). */
+#define VQR_GENUINE_ENTRIES 6
+#define VQR_GENUINE_RECORD_SIZE 56
+typedef struct VQR_GENUINE_RECORD {
+    int32_t iCount;
+    uint32_t dwFirstEntry;
+    VQR_GENUINE_ENTRY Entry[VQR_GENUINE_ENTRIES];
+} VQR_GENUINE_RECORD;
+#ifdef __cplusplus
+static_assert(sizeof(VQR_GENUINE_RECORD) == VQR_GENUINE_RECORD_SIZE, "fixed layout");
+#else
+_Static_assert(sizeof(VQR_GENUINE_RECORD) == VQR_GENUINE_RECORD_SIZE, "fixed layout");
+#endif
+
+/* Checks the printer's cartridges and warns the user about those whose logo is not accepted.
+ * piAnswer[0]: 1 when a cartridge has a logo error; piAnswer[1]: 2 when the user chose to cancel,
+ * else 1. *pdwSize must be at least 56 (else -62 and *pdwSize becomes 56). 0 when done; negative
+ * codes: -50 no printer, -51 no size, -52 no driver, -53 no driver or port, -54 no model id,
+ * -55 no resource module, -62 buffer, -63 status check, -64 no cartridge, -65 chip read. */
+typedef int PrCheckGenuineCartridgeAFn(const char* pszPrinter, int32_t* piAnswer, VQR_GENUINE_RECORD* pRecord,
+                                       uint32_t* pdwSize);
+typedef PrCheckGenuineCartridgeAFn* PFN_PrCheckGenuineCartridgeA;
+VQRMON_API PrCheckGenuineCartridgeAFn PrCheckGenuineCartridgeA;
+typedef int PrCheckGenuineCartridgeWFn(const char16_t* pszPrinter, int32_t* piAnswer, VQR_GENUINE_RECORD* pRecord,
+                                       uint32_t* pdwSize);
+typedef PrCheckGenuineCartridgeWFn* PFN_PrCheckGenuineCartridgeW;
+VQRMON_API PrCheckGenuineCartridgeWFn PrCheckGenuineCartridgeW;
+
 #ifdef __cplusplus
 }
 #endif

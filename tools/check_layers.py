@@ -26,9 +26,10 @@ LAYERS = {
     "tray_registration": 3,
     "session": 4,
     "ink_order": 4,
-    "status_window": 5,
-    "preferences": 5,
-    "monitor_api": 6,
+    "alerts": 5,
+    "status_window": 6,
+    "preferences": 6,
+    "monitor_api": 7,
 }
 # Folders outside the layers: stand-ins, programs for people, and the code that tests and measures.
 OUTSIDE = {"sim", "tools", "tests", "bench", "fuzz"}

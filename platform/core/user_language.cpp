@@ -54,4 +54,19 @@ std::uint16_t user_default_lang_id() {
     return kLangIdEnglishUs;
 }
 
+std::string territory_from_locale(std::string_view locale) {
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    const std::size_t sep = locale.find_first_of("_-");
+    if (sep == std::string_view::npos) return {};
+    return ascii_upper(locale.substr(sep + 1));
+}
+
+std::string user_territory() {
+    for (const char* name : {"LC_ALL", "LC_ADDRESS", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return territory_from_locale(value);
+    }
+    return {};
+}
+
 }  // namespace vqr::platform

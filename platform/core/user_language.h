@@ -3,6 +3,7 @@
 // language in the high 6 bits. It comes from the locale environment, LC_ALL, then LC_MESSAGES,
 // then LANG, as POSIX orders them for the texts a program shows.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vqr::platform {
@@ -23,5 +24,13 @@ std::uint16_t lang_id_from_locale(std::string_view locale);
 
 // The user's default language identifier (0x0409 when the environment names none).
 std::uint16_t user_default_lang_id();
+
+// The territory of a locale name in capitals ("DE" for "de_DE.UTF-8", "419" for "es_419");
+// empty for "C", "POSIX" or a name without one.
+std::string territory_from_locale(std::string_view locale);
+
+// The user's territory: from the first of LC_ALL, LC_ADDRESS and LANG that is set and not empty,
+// as POSIX orders them for addresses; empty when that one names no territory.
+std::string user_territory();
 
 }  // namespace vqr::platform

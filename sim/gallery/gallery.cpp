@@ -24,6 +24,8 @@
 #include "platform/ui/menu.h"
 #include "platform/core/root.h"
 #include "resources/include/prefs_ids.h"
+#include "platform/profile/profile.h"
+#include "resources/include/alert_ids.h"
 #include "resources/include/ui_ids.h"
 #include "resources/include/window_ids.h"
 #include "sim/printer/scenario.h"
@@ -159,7 +161,39 @@ std::optional<platform::Process> start_host(const Shot& shot, const char* export
     return start({platform::self_exe_path().string(), "--host", export_name, kPrinter}, language_of(shot));
 }
 
+// The genuine query's region: the debug location of the user and the data file's region switch.
+struct GENUINEROW {
+    Opening opening;
+    const char* nation;  // empty: none
+    const char* mkiwt;
+    int warning;  // the template the region's warning uses
+};
+constexpr GENUINEROW kGenuineRows[] = {
+    {Opening::genuine_query, "", "0", 132},
+    {Opening::genuine_region1, "244", "1", 133},
+    {Opening::genuine_region2, "11", "1", 134},
+    {Opening::genuine_region3, "45", "1", 135},
+};
+
+const GENUINEROW* genuine_row(Opening opening) {
+    for (const GENUINEROW& row : kGenuineRows) {
+        if (row.opening == opening) return &row;
+    }
+    return nullptr;
+}
+
+std::optional<platform::Process> open_genuine_query(const Shot& shot, const GENUINEROW& row) {
+    std::string data_file;
+    if (!GetProfilePath(kDriver, kModel, kPrinter, data_file) ||
+        !platform::profile::write_string(data_file, "KTAG", "MKIWT", row.mkiwt))
+        return std::nullopt;
+    const RegistryKey debug(HKEY_CURRENT_USER, REG_VQR_DEBUG, true, KEY_ALL_ACCESS);
+    if (!debug.writeString("Debug_Nation", row.nation)) return std::nullopt;
+    return start_host(shot, "PrCheckGenuineCartridgeW");
+}
+
 std::optional<platform::Process> open(const Shot& shot) {
+    if (const GENUINEROW* row = genuine_row(shot.opening)) return open_genuine_query(shot, *row);
     switch (shot.opening) {
     case Opening::detail_form:
         return start_runner(shot, {});
@@ -178,8 +212,9 @@ std::optional<platform::Process> open(const Shot& shot) {
         return start_runner(shot, {"/E"});
     case Opening::preferences_shop:
         return start_runner(shot, {"/E", "/M", kShopModel});
+    default:
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 // The form of the status window the opening shows; nullptr for the windows of other exports.
@@ -235,7 +270,11 @@ struct Target {
 std::optional<Target> dialog_of(const Shot& shot, std::uint32_t pid, int template_id) {
     std::optional<automation::WindowInfo> dialog;
     if (!settles([&]() -> std::string {
-            dialog = automation::find_window(pid, template_id);
+            // The newest shown one: a dialog may open another of its template on top of itself.
+            dialog.reset();
+            for (const automation::WindowInfo& w : automation::top_level_windows(pid)) {
+                if (w.templateId == template_id && w.visible) dialog = w;
+            }
             return dialog ? describe(*dialog, automation::controls(dialog->hwnd)) : std::string();
         })) {
         report(shot, platform::format("dialog %d did not come up", template_id));
@@ -291,6 +330,12 @@ std::optional<Target> do_step(const Shot& shot, std::uint32_t pid, Hwnd window) 
         report(shot, "shared-printer monitoring cannot be switched");
         return std::nullopt;
     }
+    case Step::ktag_wait:
+        return dialog_of(shot, pid, IDD_KTAG_WAIT);
+    case Step::ktag_warning:
+        if (const GENUINEROW* row = genuine_row(shot.opening)) return dialog_of(shot, pid, row->warning);
+        report(shot, "no cartridge check was opened");
+        return std::nullopt;
     }
     return std::nullopt;
 }

@@ -29,6 +29,12 @@ enum class Opening {
     entry_icon_question,  // the runner with "/TD": whether the printer gets a tray icon
     preferences,          // the runner with "/E": the monitoring preferences
     preferences_shop,     // the same for the model with the ink-shop options (page two)
+    // A host calling PrCheckGenuineCartridgeW, the user's location unknown (the fallback warning)
+    // or in a region of kind 1, 2 or 3 (a debug location, and the region check switched on).
+    genuine_query,
+    genuine_region1,
+    genuine_region2,
+    genuine_region3,
 };
 
 // What the user does in the opened window before the shot.
@@ -38,6 +44,8 @@ enum class Step {
     version_dialog,  // chooses the window's own item of its system menu
     trouble_viewer,  // presses the trouble-shooting button
     agent_wait,      // switches shared-printer monitoring on and presses OK: the agent's wait dialog
+    ktag_wait,       // waits for the cartridge check's wait window
+    ktag_warning,    // waits for the cartridge warning of the opening's region
 };
 
 struct Shot {

@@ -26,6 +26,13 @@ std::optional<int> call_export(const std::string& name, const std::string& print
             return fn(wide.c_str(), 0);
     } else if (name == "PrDocumentProperties") {
         if (auto* fn = library->function<PrDocumentPropertiesFn>("PrDocumentProperties")) return fn(wide.c_str());
+    } else if (name == "PrCheckGenuineCartridgeW") {
+        if (auto* fn = library->function<PrCheckGenuineCartridgeWFn>("PrCheckGenuineCartridgeW")) {
+            std::int32_t answer[2] = {0, 0};
+            VQR_GENUINE_RECORD record{};
+            std::uint32_t size = VQR_GENUINE_RECORD_SIZE;
+            return fn(wide.c_str(), answer, &record, &size);
+        }
     }
     std::fprintf(stderr, "vqrgallery: the monitor library has no window export %s\n", name.c_str());
     return std::nullopt;

@@ -22,8 +22,9 @@ constexpr const char* kUsage =
     "saves each as FOLDER/<name>.png, each window in the language of its shot (LC_ALL). The root must\n"
     "be a private one with the virtual driver package installed (vqrsim install): the gallery changes\n"
     "the printer's state.\n"
-    "  --host EXPORT PRINTER  call PrDisplaySpoolJob or PrDocumentProperties of the printer's monitor\n"
-    "                         library as a host program does (the gallery starts itself so)\n"
+    "  --host EXPORT PRINTER  call PrDisplaySpoolJob, PrDocumentProperties or PrCheckGenuineCartridgeW\n"
+    "                         of the printer's monitor library as a host program does (the gallery\n"
+    "                         starts itself so)\n"
     "Exit code: 0 every window saved, 1 some were not, 2 bad options.\n";
 
 int run_gallery(const fs::path& folder) {

@@ -13,6 +13,11 @@ constexpr const char* kInkLow = "status 4; warnings 0x11; inks 5:0:48 1:1:8 6:2:
 constexpr const char* kPrinting = "status 3";
 constexpr const char* kOutOfPaper = "status 0; error 6";
 constexpr const char* kPaperJam = "status 0; error 4";
+// Six cartridges, two of them (light cyan and magenta) with a logo that is not accepted.
+constexpr const char* kForeignInk = "inks 5:0:50 1:1:30 6:2:60 7:3:80 4:4:70 3:5:40; logo-flags 0x14";
+// The same, with a slow status read that keeps the check's wait window up.
+constexpr const char* kForeignInkSlow =
+    "inks 5:0:50 1:1:30 6:2:60 7:3:80 4:4:70 3:5:40; logo-flags 0x14; fault TWGetStatus delay 8000";
 
 constexpr Shot kShots[] = {
     // The question comes first: closing it switches the printer's tray icon off, so the status
@@ -34,6 +39,13 @@ constexpr Shot kShots[] = {
     {"preferences-de", kGerman, kReady, Opening::preferences, Step::none},
     {"preferences-shop", kEnglish, kReady, Opening::preferences_shop, Step::none},
     {"preferences-shop-de", kGerman, kReady, Opening::preferences_shop, Step::none},
+    // The cartridge check: its wait window and the warning of each region.
+    {"ktag-wait", kEnglish, kForeignInkSlow, Opening::genuine_query, Step::ktag_wait},
+    {"ktag-warning", kEnglish, kForeignInk, Opening::genuine_query, Step::ktag_warning},
+    {"ktag-warning-de", kGerman, kForeignInk, Opening::genuine_query, Step::ktag_warning},
+    {"ktag-warning-region1", kEnglish, kForeignInk, Opening::genuine_region1, Step::ktag_warning},
+    {"ktag-warning-region2", kEnglish, kForeignInk, Opening::genuine_region2, Step::ktag_warning},
+    {"ktag-warning-region3", kEnglish, kForeignInk, Opening::genuine_region3, Step::ktag_warning},
     // Last: it leaves the status agent switched on.
     {"agent-wait", kEnglish, kReady, Opening::preferences, Step::agent_wait},
 };

@@ -35,9 +35,22 @@ constexpr ScenarioStep kJamSteps[] = {
     {"ready", "status 4"},
 };
 
+// Six cartridges, one of them (light cyan) with a logo that is not accepted: a print job that
+// waits for the cartridge chip check (vqrsim job ... --wait 0x1@1, or wait JOBID 0x1) meets it
+// and the status window warns about it; the user then fits a genuine cartridge.
+constexpr ScenarioStep kForeignInkSteps[] = {
+    {"printing", "status 3; error none; warnings; inks 5:0:50 1:1:30 6:2:60 7:3:80 4:4:70 3:5:40; "
+                 "cartridge-mask 0x3F; logo-flags none; chip 3 18:05:0101:0201:01:03:REFILL"},
+    {"foreign cartridge", "logo-flags 0x04"},
+    {"genuine cartridge", "logo-flags 0x00; chip 3 18:05:0101:0201:01:03:VQR"},
+    {"ready", "status 4"},
+};
+
 constexpr Scenario kScenarios[] = {
     {"demo", "printing, ink low, out of paper, printing, ready with ink low, ready", kDemoSteps},
     {"jam", "printing, paper jam, printing, ready", kJamSteps},
+    {"foreign-ink", "printing with a cartridge whose logo is not accepted, a genuine one fitted, ready",
+     kForeignInkSteps},
 };
 
 std::vector<std::string> split(std::string_view text, char separator) {

@@ -12,7 +12,9 @@ constexpr const char* kUsage =
     "usage: vqrsim job PRINTER add --pages N [--document NAME] [--datatype RAW|\"NT EMF 1.008\"]\n"
     "                              [--wait BITS@PAGE]... [--page-ms MS]\n"
     "       vqrsim job PRINTER list\n"
-    "       vqrsim job PRINTER cancel JOBID\n";
+    "       vqrsim job PRINTER cancel JOBID\n"
+    "       vqrsim job PRINTER wait JOBID BITS|clear   raise wait reasons now (the job stands until\n"
+    "                                                  they are acknowledged), or clear them\n";
 
 bool number(const std::string& text, std::uint32_t& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -82,6 +84,24 @@ int job_main(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
         update_jobs([&](std::vector<Job>& jobs) {
             for (auto& j : jobs)
                 if (j.winJobId == id && j.spoolPrinter == printer) found = j.deleted = true;
+        });
+        if (!found) std::fprintf(err, "vqrsim job: no job %u on %s\n", id, printer.c_str());
+        return found ? 0 : 1;
+    }
+    if (args[1] == "wait" && args.size() == 4 && number(args[2], id)) {
+        const bool clear = args[3] == "clear";
+        const auto rule = clear ? std::optional<WaitRule>(WaitRule{}) : parse_wait(args[3] + "@1");
+        if (!rule || (!clear && rule->bits == 0)) {
+            std::fprintf(err, "vqrsim job: bad wait bits %s\n%s", args[3].c_str(), kUsage);
+            return 2;
+        }
+        bool found = false;
+        update_jobs([&](std::vector<Job>& jobs) {
+            for (auto& j : jobs) {
+                if (j.winJobId != id || j.spoolPrinter != printer) continue;
+                found = true;
+                j.raised = clear ? 0 : j.raised | rule->bits;
+            }
         });
         if (!found) std::fprintf(err, "vqrsim job: no job %u on %s\n", id, printer.c_str());
         return found ? 0 : 1;

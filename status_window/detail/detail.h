@@ -167,6 +167,8 @@ private:
     void OnProgressStatus(WParam wParam, LParam lParam);
     void ProgressTimerStep();
     void OnProgressWait(WParam wParam, LParam lParam);
+    // The cartridge chip check of a job waiting with reason 0x1: false when it cancelled the job.
+    bool RunKtagCheck(const TraceScope& scope);
 
     // ---- state ----
     int m_iDialogType = VQR_DLGTYPE_DETAIL;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "alerts/chip/ktag_wait_dialog.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
 #include "foundation/profile/install_profile.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
+#include "progress/klma.h"
 #include "progress/progress_messages.h"
 #include "status/utility_module.h"
 #include "status_window/detail/command_replies.h"
@@ -90,7 +92,7 @@ struct WAITREASONROW {
     const char* pszDialog;
 };
 const WAITREASONROW g_WaitReasonTable[] = {
-    {0x1, "*** KTAG check start ***\n", "cartridge chip check"},
+    {KLM_WAIT_CHIPCHECK, "*** KTAG check start ***\n", "cartridge chip check"},
     {0x2, nullptr, "double-sided printing"},
     {0x4, nullptr, "double-sided printing"},
     {0x100, nullptr, "scrape-reduction alert"},
@@ -494,6 +496,20 @@ void CDetail::ProgressTimerStep() {
     PopupInkMonitor();
 }
 
+bool CDetail::RunKtagCheck(const TraceScope& scope) {
+    CKtagWaitDialog dlg(m_hWnd);
+    const int iResult = dlg.DoModal(m_strPrinterName, m_strDataFile, &m_ProgressMeter);
+    if (iResult == KTAG_WAIT_CANCEL) {
+        // The reason stays set; the job goes away with the cancel.
+        TraceWrite(scope, "*** Cancel job ***\n");
+        ui::send_message(m_hWnd, ui::WM_COMMAND, IDC_PRNSTOP_BTN, 0);
+        return false;
+    }
+    if (iResult == KTAG_WAIT_CONTINUE) m_pResetCommand->GetChannel().RequestEX();
+    m_ProgressMeter.ClearWaitReason(KLM_WAIT_CHIPCHECK);
+    return true;
+}
+
 void CDetail::OnProgressWait(WParam, LParam lParam) {
     TraceScope scope("CDetail::OnProgressWait");
     const auto dwJob = static_cast<std::uint32_t>(lParam);
@@ -505,16 +521,25 @@ void CDetail::OnProgressWait(WParam, LParam lParam) {
     }
     m_bDispWaitDlg = true;
     if (ui::is_iconic(m_hWnd)) ui::show_window(m_hWnd, ui::SW_RESTORE);
+    // One reason at a time, each at most once per notice: a cleared reason may still be offered
+    // until the meter's worker has acknowledged it.
     std::uint32_t dwReason = 0;
-    if (m_ProgressMeter.GetWaitReason(&dwReason) != 0) {
+    std::uint32_t dwHandled = 0;
+    while (m_ProgressMeter.GetWaitReason(&dwReason) != 0 && (dwHandled & dwReason) == 0) {
+        dwHandled |= dwReason;
         const WAITREASONROW* pRow = g_WaitReasonTable;
         while (pRow->dwReason != 0 && pRow->dwReason != dwReason) ++pRow;
         if (pRow->pszStart != nullptr) TraceWrite(scope, "%s", pRow->pszStart);
+        if (dwReason == KLM_WAIT_CHIPCHECK) {
+            if (!RunKtagCheck(scope)) break;
+            continue;
+        }
         // No dialog can answer yet: the reason stays set, as when a dialog is left unanswered,
         // which also ends the handling of further reasons.
         TraceWrite(scope, "The %s dialog is not available: reason 0x%08X stays set\n", pRow->pszDialog, dwReason);
         m_dwUnansweredWaitJob = m_ProgressMeter.GetCurrentJob();
         m_dwUnansweredWaitReason = dwReason;
+        break;
     }
     m_bDispWaitDlg = false;
     ui::send_message(m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);

@@ -38,7 +38,8 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
          {"status-detail", "status-popup", "status-progress", "status-detail-de", "status-popup-de",
           "status-progress-de", "status-menu", "version", "trouble-viewer", "print-queue", "document-properties",
           "entry-icon", "entry-icon-de", "preferences", "preferences-de", "preferences-shop",
-          "preferences-shop-de", "agent-wait"}) {
+          "preferences-shop-de", "agent-wait", "ktag-wait", "ktag-warning", "ktag-warning-de",
+          "ktag-warning-region1", "ktag-warning-region2", "ktag-warning-region3"}) {
         const fs::path png = shots / (std::string(name) + ".png");
         const QImage image(QString::fromStdString(png.string()));
         ASSERT_FALSE(image.isNull()) << png;

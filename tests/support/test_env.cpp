@@ -21,13 +21,14 @@ std::filesystem::path source_dir() { return VQR_TEST_SOURCE_DIR; }
 
 namespace {
 
-constexpr const char* kLocaleNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+constexpr const char* kLocaleNames[] = {"LC_ALL", "LC_MESSAGES", "LC_ADDRESS", "LANG"};
 
 }  // namespace
 
 void use_locale(const char* lang) {
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_MESSAGES");
+    ::unsetenv("LC_ADDRESS");
     ::setenv("LANG", lang, 1);
 }
 

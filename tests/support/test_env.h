@@ -21,10 +21,10 @@ std::filesystem::path source_dir();
 inline constexpr const char* kTestLocale = "C.UTF-8";
 
 // Sets the user's language for this process and the programs it starts: LANG, with LC_ALL and
-// LC_MESSAGES unset.
+// LC_MESSAGES and LC_ADDRESS unset.
 void use_locale(const char* lang);
 
-// use_locale for a scope; the three variables are put back when it ends.
+// use_locale for a scope; the four variables are put back when it ends.
 class ScopedLocale {
 public:
     explicit ScopedLocale(const char* lang);

@@ -10,6 +10,7 @@
 #include "platform/core/root.h"
 #include "platform/core/stop_signal.h"
 #include "platform/core/text.h"
+#include "tools/vqrstat/genuine.h"
 #include "tools/vqrstat/monitor_library.h"
 #include "tools/vqrstat/monitor_session.h"
 #include "tools/vqrstat/options.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     if (!o.root.empty()) ::setenv("VQR_ROOT", o.root.c_str(), 1);
     if (vqr::platform::report_root_problem("vqrstat")) return 1;
     vqr::platform::watch_stop_signals();
+    if (o.run == mode::answer_warnings) return run_answer_warnings(o.answer_pid, o.answer_ok.value_or(false));
 
     std::string error;
     const auto printer = find_printer(o.printer, error);
@@ -85,5 +87,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vqrstat: %s\n", error.c_str());
         return 1;
     }
+    if (o.run == mode::genuine) return run_genuine(library->exports(), printer->printer, o.json, o.answer_ok);
     return o.run == mode::raw ? run_raw(library->exports(), *printer) : run_session(library->exports(), *printer, o);
 }

@@ -31,6 +31,7 @@ std::optional<monitor_library> monitor_library::load(const std::string& path, st
                           resolve(*module, "PrGetLastStatusText", e.last_status_text, error) &&
                           resolve(*module, "PrGetLastStatusInk", e.last_status_ink, error) &&
                           resolve(*module, "PrGetPrinterStatus2", e.get_printer_status2, error) &&
+                          resolve(*module, "PrCheckGenuineCartridgeW", e.check_genuine_cartridge, error) &&
                           resolve(*module, "PrReleasePrinterStatus", e.release_printer_status, error);
     if (!complete) return std::nullopt;
     return monitor_library(std::move(*module), e);

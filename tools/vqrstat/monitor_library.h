@@ -22,6 +22,7 @@ struct monitor_exports {
     PFN_PrGetLastStatusInk last_status_ink = nullptr;
     PFN_PrGetPrinterStatus2 get_printer_status2 = nullptr;
     PFN_PrReleasePrinterStatus release_printer_status = nullptr;
+    PFN_PrCheckGenuineCartridgeW check_genuine_cartridge = nullptr;
 };
 
 class monitor_library {

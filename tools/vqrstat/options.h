@@ -1,5 +1,6 @@
 #pragma once
 // The command line of vqrstat.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -7,7 +8,7 @@
 
 namespace vqr::tools::vqrstat {
 
-enum class mode { once, watch, raw };
+enum class mode { once, watch, raw, genuine, answer_warnings };
 
 struct options {
     mode run = mode::once;
@@ -16,6 +17,10 @@ struct options {
     std::optional<unsigned> interval;  // seconds between polls; unset: the printer's own
     std::string root;                  // empty: $VQR_ROOT as it is
     std::string printer;
+    // --genuine: how the warning is answered (unset: by the person at the screen).
+    std::optional<bool> answer_ok;
+    // --answer-warnings: the process whose warnings are answered.
+    std::uint32_t answer_pid = 0;
 };
 
 struct usage_error {

@@ -39,5 +39,32 @@ TEST(UserLanguage, EnvironmentOrder) {
     EXPECT_EQ(user_default_lang_id(), 0x0409) << "no locale named: English";
 }
 
+TEST(UserTerritory, LocaleNamesGiveTerritories) {
+    struct Case {
+        const char* locale;
+        const char* territory;
+    } const cases[] = {
+        {"de_DE.UTF-8", "DE"}, {"pt_br", "BR"}, {"sr_RS@latin", "RS"}, {"es_419.UTF-8", "419"},
+        {"de", ""},            {"C", ""},       {"POSIX", ""},          {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(territory_from_locale(c.locale), c.territory) << c.locale;
+}
+
+// LC_ALL, then LC_ADDRESS, then LANG: LC_MESSAGES says nothing about where the user is.
+TEST(UserTerritory, EnvironmentOrder) {
+    test::ScopedLocale locale("en_AU.UTF-8");
+    EXPECT_EQ(user_territory(), "AU");
+    ::setenv("LC_MESSAGES", "ja_JP", 1);
+    EXPECT_EQ(user_territory(), "AU");
+    ::setenv("LC_ADDRESS", "de_CH", 1);
+    EXPECT_EQ(user_territory(), "CH");
+    ::setenv("LC_ALL", "fr_CA", 1);
+    EXPECT_EQ(user_territory(), "CA");
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_ADDRESS");
+    ::setenv("LANG", "C.UTF-8", 1);
+    EXPECT_EQ(user_territory(), "");
+}
+
 }  // namespace
 }  // namespace vqr::platform

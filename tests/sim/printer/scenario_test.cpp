@@ -32,6 +32,7 @@ TEST(Scenario, EveryStepClassifiesAsNamed) {
     const Expected cases[] = {
         {"demo", {"Printing", "Ink low", "Out of paper", "Ink low", "Ink low", "Ready"}},
         {"jam", {"Printing", "Paper jam", "Printing", "Ready"}},
+        {"foreign-ink", {"Printing", "Printing", "Printing", "Ready"}},
     };
     ASSERT_EQ(scenarios().size(), std::size(cases));
     for (const Expected& c : cases) {

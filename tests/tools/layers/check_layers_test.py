@@ -62,9 +62,9 @@ class Rules(unittest.TestCase):
                 self.assertTrue(any(all(word in fault for word in words) for fault in faults), faults)
 
     def test_a_new_source_folder_needs_a_layer(self):
-        faults = check_layers.check(tree(dict(BASE, **{"alerts/CMakeLists.txt": "", "alerts/a.cpp": ""})))
+        faults = check_layers.check(tree(dict(BASE, **{"extras/CMakeLists.txt": "", "extras/a.cpp": ""})))
         self.assertEqual(len(faults), 1, faults)
-        self.assertIn("alerts/", faults[0])
+        self.assertIn("extras/", faults[0])
 
 
 if __name__ == "__main__":

@@ -177,7 +177,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{{"--count", "2", "VQR Inkjet 1"}, 2, "go with --watch"},
                       ExitCase{{"--watch", "--count", "0", "VQR Inkjet 1"}, 2, "positive whole number"},
                       ExitCase{{"--raw", "--json", "VQR Inkjet 1"}, 2, "does not go with --raw"},
-                      ExitCase{{"--bogus", "VQR Inkjet 1"}, 2, "unknown option --bogus"}));
+                      ExitCase{{"--bogus", "VQR Inkjet 1"}, 2, "unknown option --bogus"},
+                      ExitCase{{"--answer", "ok", "VQR Inkjet 1"}, 2, "goes with --genuine"},
+                      ExitCase{{"--genuine", "--answer", "maybe", "VQR Inkjet 1"}, 2, "ok or cancel"}));
+
+// The genuine-cartridge query as the driver asks it, its warning answered through automation.
+TEST_F(Vqrstat, GenuineQueryAnswersTheWarningHeadless) {
+    ASSERT_NO_FATAL_FAILURE(Printer({"inks", "1:0:60", "3:1:60", "4:2:60", "5:3:60", "6:4:60", "7:5:60"}));
+    ASSERT_NO_FATAL_FAILURE(Printer({"logo-flags", "0x0402"}));
+    const auto cancel = Stat({"--genuine", "--json", "--answer", "cancel", "VQR Inkjet 1"});
+    EXPECT_EQ(cancel.exit_code, 0) << cancel.err;
+    EXPECT_NE(cancel.out.find("\"result\":0,\"answer\":[1,2]"), std::string::npos) << cancel.out;
+    EXPECT_NE(cancel.out.find("{\"m1\":3,\"m2\":1,\"logo_error\":1}"), std::string::npos) << cancel.out;
+    EXPECT_NE(cancel.out.find("{\"m1\":4,\"m2\":2,\"logo_error\":1}"), std::string::npos) << cancel.out;
+    const auto ok = Stat({"--genuine", "--json", "--answer", "ok", "VQR Inkjet 1"});
+    EXPECT_NE(ok.out.find("\"answer\":[1,1]"), std::string::npos) << ok.out;
+    ASSERT_NO_FATAL_FAILURE(Printer({"cartridge-mask", "0x40"}));
+    const auto none = Stat({"--genuine", "VQR Inkjet 1"});
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_EQ(none.out, "VQR Inkjet 1: result -64\n");
+}
 
 TEST_F(Vqrstat, FailedSessionExitsWithOne) {
     ASSERT_NO_FATAL_FAILURE(Printer({"fault", "TWInitialize", "return", "-3"}));

@@ -1,6 +1,6 @@
 #pragma once
-// The resource module an export loaded becomes the library's and the dialogs' module for as long
-// as the export runs; nothing may point at it once the export returns.
+// The resource module an export loaded, made the one dialogs and strings come from for the
+// export's run; nothing points at it once the export returns.
 #include "foundation/dialog/dialog_base.h"
 #include "platform/resource/module.h"
 #include "session/library_state.h"
