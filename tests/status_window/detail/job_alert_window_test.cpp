@@ -3,9 +3,11 @@
 // Stop cancels the job.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/ui/automation.h"
+#include "platform/ui/controls.h"
 #include "resources/include/alert_ids.h"
 #include "status_window/detail/detail.h"
 #include "tests/status_window/detail/detail_fixture.h"
@@ -68,6 +70,28 @@ TEST_F(JobAlertWindow, CdDvdTrayNotInThePaperPathLetsTheJobGoOnUnseen) {
     EXPECT_TRUE(TraceReaches("Wait reason 0x00004000 : dialog result = 1\n"));
     const auto alert = automation::find_window(static_cast<std::uint32_t>(host->pid()), IDD_CDDVD_TRAY_ALERT);
     EXPECT_FALSE(alert && alert->visible);
+}
+
+// In Hebrew the status window and the double-sided alert lay out right to left, and the alert's
+// text reads right to left.
+TEST_F(JobAlertWindow, HebrewWindowsReadRightToLeft) {
+    ASSERT_EQ(setenv("LC_ALL", "he_IL.UTF-8", 1), 0);
+    auto host = StartWaitingJob("Hebrew.pdf", "0x4@1");
+    unsetenv("LC_ALL");
+    const auto window = Window(*host);
+    ASSERT_TRUE(window);
+    const auto status = automation::control(window->hwnd, IDC_STATUS_TEXT);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->rightToLeft);
+    const auto alert = Alert(*host, IDD_DOUBLE_SIDES);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->caption, "הדפסה דו-צדדית");
+    const auto text = automation::control(alert->hwnd, IDC_DBSIDE_TEXT);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->rightToLeft);
+    EXPECT_TRUE(platform::ui::is_right_to_left_text(text->text)) << text->text;
+    ASSERT_TRUE(automation::click(alert->hwnd, IDC_DBSIDE_GOON));
+    EXPECT_TRUE(JobsGone());
 }
 
 }  // namespace
