@@ -162,6 +162,34 @@ def tray_area():
                'stroke-linecap="round" stroke-linejoin="round"/>\n')
 
 
+def turning_sheet(frame):
+    """A sheet being turned over for its second side: front up, half turned, back up."""
+    parts = ['<ellipse cx="55" cy="80" rx="40" ry="5" fill="#000" opacity="0.12"/>']
+    arrow = ('<path d="M30 40 C34 24 44 14 60 12" fill="none" stroke="#f39c12" stroke-width="2.5"/>'
+             '<path d="M56 8 L62 12 L56 16 Z" fill="#f39c12"/>')
+    if frame == 1:
+        parts.append('<path d="M46 16 L64 22 V72 L46 66 Z" fill="#eef1f4" stroke="#5b646e" stroke-width="1.5"/>')
+        parts.append('<path d="M64 22 L82 16 V66 L64 72 Z" fill="#fff" stroke="#5b646e" stroke-width="1.5"/>')
+        parts.append(arrow)
+    else:
+        parts.append('<rect x="46" y="16" width="38" height="50" rx="2" fill="#fff" stroke="#5b646e" stroke-width="1.5"/>')
+    if frame == 0:
+        parts.append('<path d="M52 26 H78 M52 32 H78 M52 38 H72 M52 44 H78 M52 50 H66" stroke="#3a7bd5" stroke-width="2"/>')
+    if frame == 2:
+        parts.append(arrow)
+        parts.append('<text x="65" y="48" font-family="DejaVu Sans" font-size="14" text-anchor="middle" '
+                     'fill="#8f98a3">2</text>')
+    return "\n".join(parts) + "\n"
+
+
+# Double-sided printing animation.
+TURNING = {
+    30500: "double-sided printing, front side up",
+    30501: "double-sided printing, turning over",
+    30502: "double-sided printing, back side up",
+}
+
+
 def speaker():
     """The sound sign beside the sound check box."""
     return svg(32, 32,
@@ -174,6 +202,8 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "art")
     os.makedirs(out, exist_ok=True)
     files = {f"{pid}.svg": svg(111, 88, f"<title>{title}</title>\n" + body) for pid, (title, body) in STATUS.items()}
+    for frame, (pid, title) in enumerate(TURNING.items()):
+        files[f"{pid}.svg"] = svg(111, 88, f"<title>{title}</title>\n" + turning_sheet(frame))
     files["595.svg"] = banner()
     files["621.svg"] = icon(32)
     files["631.svg"] = status_icon()

@@ -100,14 +100,15 @@ enum : std::uint32_t {
     WS_EX_RTLREADING = 0x2000u,
     WS_EX_STATICEDGE = 0x20000u,
     WS_EX_APPWINDOW = 0x40000u,
+    WS_EX_LAYOUTRTL = 0x400000u,
 };
 
 // One control of a dialog. Coordinates are in dialog units, as in the source.
 struct ControlTemplate {
-    int id = -1;              // numeric control id (-1 for IDC_STATIC)
-    std::string className;    // "STATIC", "BUTTON", "EDIT", "LISTBOX", "SysListView32",
-                              // "msctls_progress32", "RichEdit20W", or a registered custom class
-    std::string text;         // caption; for pictures the resource id as text ("#123" or "123")
+    int id = -1;            // numeric control id (-1 for IDC_STATIC)
+    std::string className;  // "STATIC", "BUTTON", "EDIT", "LISTBOX", "SysListView32",
+                            // "msctls_progress32", "RichEdit20W", or a registered custom class
+    std::string text;       // caption; for pictures the resource id as text ("#123" or "123")
     int x = 0, y = 0, cx = 0, cy = 0;
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
@@ -127,7 +128,7 @@ struct DialogTemplate {
     int x = 0, y = 0, cx = 0, cy = 0;
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
-    std::string fontFace;     // empty when the template names no font
+    std::string fontFace;  // empty when the template names no font
     int fontPoints = 0;
     std::vector<ControlTemplate> controls;
 
@@ -155,10 +156,10 @@ enum : std::uint32_t {
 };
 
 struct MenuItem {
-    int id = 0;                     // command id (0 for popups and separators)
+    int id = 0;  // command id (0 for popups and separators)
     std::string text;
     std::uint32_t flags = 0;
-    std::vector<MenuItem> children; // popup contents
+    std::vector<MenuItem> children;  // popup contents
 
     friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };

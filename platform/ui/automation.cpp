@@ -6,7 +6,6 @@
 
 #include "platform/core/clock.h"
 #include "platform/sound/play_log.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/backend/box_buttons.h"
 #include "platform/ui/backend/keys.h"
 #include "platform/ui/backend/menus.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/backend/slot_files.h"
 #include "platform/ui/backend/tray.h"
 #include "platform/ui/backend/windows.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
@@ -80,7 +80,7 @@ void write_box_buttons(WireWriter& w, const QMessageBox& box) {
     for (QAbstractButton* b : buttons) {
         const int answer = answer_of(box.standardButton(b));
         w.u32(0).u32(static_cast<std::uint32_t>(answer)).bytes("BUTTON").bytes(b->text().toStdString());
-        w.u8(b->isVisible()).u8(b->isEnabled()).u8(0);
+        w.u8(b->isVisible()).u8(b->isEnabled()).u8(0).u8(b->layoutDirection() == Qt::RightToLeft);
     }
 }
 
@@ -96,7 +96,10 @@ void write_controls(WireWriter& w, Hwnd dialog) {
     w.u32(static_cast<std::uint32_t>(found.size()));
     for (const RecordPtr& r : found) {
         w.u32(r->hwnd).u32(static_cast<std::uint32_t>(r->id)).bytes(r->className).bytes(get_window_text(r->hwnd));
-        w.u8(r->widget->isVisible()).u8(r->widget->isEnabled()).u8(static_cast<std::uint8_t>(is_dlg_button_checked(dialog, r->id)));
+        w.u8(r->widget->isVisible())
+            .u8(r->widget->isEnabled())
+            .u8(static_cast<std::uint8_t>(is_dlg_button_checked(dialog, r->id)));
+        w.u8(r->widget->layoutDirection() == Qt::RightToLeft);
     }
 }
 
@@ -127,7 +130,8 @@ bool close_local(Hwnd hwnd) {
 void write_list_items(WireWriter& w, Hwnd list) {
     const int count = local_record(list) ? list_item_count(list) : 0;
     w.u32(static_cast<std::uint32_t>(count > 0 ? count : 0));
-    for (int i = 0; i < count; ++i) w.bytes(list_item_text(list, i).value_or(std::string())).u8(list_get_check(list, i));
+    for (int i = 0; i < count; ++i)
+        w.bytes(list_item_text(list, i).value_or(std::string())).u8(list_get_check(list, i));
 }
 
 bool save_png(QWidget* w, const std::string& path) { return w && w->grab().save(QString::fromStdString(path), "PNG"); }
@@ -188,16 +192,20 @@ std::optional<std::string> route(bool local, std::uint32_t slot, const WireWrite
         Core* core = Core::get();
         if (core == nullptr) return std::nullopt;
         std::string answer;
-        if (!run_on_ui_thread(*core, [&] {
-                WireReader r(request.data());
-                answer = execute_automation(r);
-            }, kAnswerTimeoutMs)) {
+        if (!run_on_ui_thread(
+                *core,
+                [&] {
+                    WireReader r(request.data());
+                    answer = execute_automation(r);
+                },
+                kAnswerTimeoutMs)) {
             return std::nullopt;
         }
         return answer;
     }
     if (slot == 0) return std::nullopt;
-    return remote_call(slot, std::string(1, static_cast<char>(RequestKind::automation)) + request.data(), kAnswerTimeoutMs);
+    return remote_call(slot, std::string(1, static_cast<char>(RequestKind::automation)) + request.data(),
+                       kAnswerTimeoutMs);
 }
 
 std::optional<std::string> route_to_process(std::uint32_t pid, const WireWriter& request) {
@@ -367,6 +375,7 @@ std::vector<ControlInfo> controls(Hwnd dialog) {
         info.visible = r.u8() != 0;
         info.enabled = r.u8() != 0;
         info.checked = r.u8();
+        info.rightToLeft = r.u8() != 0;
         if (r.ok()) out.push_back(std::move(info));
     }
     return out;
@@ -458,7 +467,9 @@ bool tray_mouse(Hwnd hwnd, Uint id, Uint mouse_message) {
     return answered_true(route_to_window(hwnd, req));
 }
 
-std::vector<MenuItemInfo> shown_menu(std::uint32_t pid) { return read_menu_items(route_to_process(pid, request(Op::shown_menu))); }
+std::vector<MenuItemInfo> shown_menu(std::uint32_t pid) {
+    return read_menu_items(route_to_process(pid, request(Op::shown_menu)));
+}
 
 bool choose_menu_item(std::uint32_t pid, int id) {
     WireWriter req = request(Op::choose_menu);

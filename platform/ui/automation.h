@@ -35,6 +35,7 @@ struct ControlInfo {
     bool visible = false;
     bool enabled = false;
     Uint checked = BST_UNCHECKED;
+    bool rightToLeft = false;  // lays out and reads right to left
 };
 
 // Top-level windows of process `pid`, oldest first; empty when it has none or cannot be reached.

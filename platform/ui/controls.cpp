@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTextOption>
 
 #include "platform/ui/backend/qt_painter.h"
 #include "platform/ui/backend/windows.h"
@@ -82,7 +83,8 @@ bool set_default_button(Hwnd dialog, int id) {
     if (!record || record->kind != WindowKind::dialog) return false;
     record->defaultId = id;
     for (const RecordPtr& r : Core::get()->records()) {
-        if (auto* push = qobject_cast<QPushButton*>(r->widget.data()); push && r->parent == dialog) push->setDefault(r->id == id);
+        if (auto* push = qobject_cast<QPushButton*>(r->widget.data()); push && r->parent == dialog)
+            push->setDefault(r->id == id);
     }
     return true;
 }
@@ -119,6 +121,33 @@ bool set_rich_text(Hwnd hwnd, std::string_view html) {
     if (text == nullptr) return false;
     text->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
     return true;
+}
+
+bool set_right_to_left(Hwnd hwnd, bool rtl) {
+    auto* widget = ui_widget_as<QWidget>(hwnd);
+    if (widget == nullptr) return false;
+    const Qt::LayoutDirection direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+    widget->setLayoutDirection(direction);
+    // Text documents take their direction and alignment from the document, not from the widget.
+    QList<QTextEdit*> texts = widget->findChildren<QTextEdit*>();
+    if (auto* self = qobject_cast<QTextEdit*>(widget)) texts.append(self);
+    for (QTextEdit* text : texts) {
+        text->setLayoutDirection(direction);
+        QTextOption option = text->document()->defaultTextOption();
+        option.setTextDirection(direction);
+        option.setAlignment(rtl ? Qt::AlignRight : Qt::AlignLeft);
+        text->document()->setDefaultTextOption(option);
+    }
+    return true;
+}
+
+bool is_right_to_left(Hwnd hwnd) {
+    const auto* widget = ui_widget_as<QWidget>(hwnd);
+    return widget != nullptr && widget->layoutDirection() == Qt::RightToLeft;
+}
+
+bool is_right_to_left_text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).isRightToLeft();
 }
 
 bool list_set_checkboxes(Hwnd hwnd, bool enable) {

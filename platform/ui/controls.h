@@ -31,6 +31,13 @@ std::optional<int> get_progress_pos(Hwnd hwnd);
 // Rich text controls: HTML content; read back as plain text with get_window_text.
 bool set_rich_text(Hwnd hwnd, std::string_view html);
 
+// Right-to-left reading: a control (or a dialog with all its controls) lays out and reads its
+// text right to left, aligned to the right; false turns it back.
+bool set_right_to_left(Hwnd hwnd, bool rtl);
+bool is_right_to_left(Hwnd hwnd);
+// Whether a text reads right to left: its first strongly directed character does.
+bool is_right_to_left_text(std::string_view utf8);
+
 // List views and list boxes. Check boxes appear on list items once enabled.
 bool list_set_checkboxes(Hwnd hwnd, bool enable);
 bool list_insert_item(Hwnd hwnd, int index, std::string_view utf8);  // index past the end appends

@@ -22,11 +22,11 @@
 #include <limits>
 
 #include "platform/core/text.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/backend/menus.h"
 #include "platform/ui/backend/proc_widget.h"
 #include "platform/ui/backend/qt_painter.h"
 #include "platform/ui/backend/windows.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/window_ops.h"
 
 namespace vqr::platform::ui {
@@ -120,7 +120,9 @@ QWidget* make_black_rect(const Build& b) {
 QWidget* make_label(const Build& b) {
     auto* label = new QLabel(b.dialog);
     const Uint align = b.ctl.style & res::SS_TYPEMASK;
-    label->setAlignment((align == res::SS_CENTER ? Qt::AlignHCenter : align == res::SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
+    label->setAlignment((align == res::SS_CENTER  ? Qt::AlignHCenter
+                         : align == res::SS_RIGHT ? Qt::AlignRight
+                                                  : Qt::AlignLeft) |
                         Qt::AlignTop);
     label->setWordWrap(true);
     label->setProperty(kNoPrefixProperty, (b.ctl.style & res::SS_NOPREFIX) != 0);
@@ -137,7 +139,8 @@ QWidget* make_push(const Build& b) {
 
 QWidget* make_check(const Build& b) {
     const Uint type = b.ctl.style & res::BS_TYPEMASK;
-    QCheckBox* box = type == res::BS_CHECKBOX || type == res::BS_3STATE ? new ManualButton<QCheckBox>(b.dialog) : new QCheckBox(b.dialog);
+    QCheckBox* box = type == res::BS_CHECKBOX || type == res::BS_3STATE ? new ManualButton<QCheckBox>(b.dialog)
+                                                                        : new QCheckBox(b.dialog);
     box->setTristate(type == res::BS_3STATE || type == res::BS_AUTO3STATE);
     return box;
 }
@@ -220,7 +223,8 @@ constexpr ControlKind kControlKinds[] = {
 // The widget and procedure of a control; no widget when the class is unknown.
 std::pair<QWidget*, WindowProc> make_control(const Build& b) {
     for (const ControlKind* k = kControlKinds; k->className != nullptr; ++k) {
-        if (equals_nocase(b.ctl.className, k->className) && (b.ctl.style & k->mask) == k->value) return {k->make(b), {}};
+        if (equals_nocase(b.ctl.className, k->className) && (b.ctl.style & k->mask) == k->value)
+            return {k->make(b), {}};
     }
     WindowProc proc = find_window_class(b.ctl.className);
     if (!proc) return {nullptr, {}};
@@ -261,11 +265,13 @@ bool add_control(Core& core, Hwnd dialog, const Build& b) {
     if (hwnd == 0) return false;
     // A picture's text names its image.
     const Uint static_type = b.ctl.style & res::SS_TYPEMASK;
-    const bool picture = equals_nocase(b.ctl.className, "STATIC") && (static_type == res::SS_BITMAP || static_type == res::SS_ICON);
+    const bool picture =
+        equals_nocase(b.ctl.className, "STATIC") && (static_type == res::SS_BITMAP || static_type == res::SS_ICON);
     if (!picture) set_window_text(hwnd, b.ctl.text);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QObject::connect(button, &QAbstractButton::clicked, [dialog, hwnd, id = b.ctl.id] {
-            call_window(dialog, WM_COMMAND, make_wparam(static_cast<std::uint16_t>(id), BN_CLICKED), static_cast<LParam>(hwnd));
+            call_window(dialog, WM_COMMAND, make_wparam(static_cast<std::uint16_t>(id), BN_CLICKED),
+                        static_cast<LParam>(hwnd));
         });
     }
     if (record->proc) core.call(record, WM_CREATE, 0, 0);
@@ -285,14 +291,19 @@ Hwnd create_dialog(const res::DialogTemplate& tmpl, const DialogParams& params) 
     record->templateId = tmpl.id;
     record->proc = dialog_proc(params.proc);
     for (const ControlTemplate& c : tmpl.controls) {
-        if ((c.style & res::BS_TYPEMASK) == res::BS_DEFPUSHBUTTON && equals_nocase(c.className, "BUTTON")) record->defaultId = c.id;
+        if ((c.style & res::BS_TYPEMASK) == res::BS_DEFPUSHBUTTON && equals_nocase(c.className, "BUTTON"))
+            record->defaultId = c.id;
     }
     auto* widget = new ProcWidget(nullptr, true);
     make_top_level(widget, params.owner, dialog_flags(tmpl));
     widget->setWindowTitle(qtext(tmpl.caption));
-    if (!tmpl.fontFace.empty() || tmpl.fontPoints > 0) widget->setFont(to_qfont(Font{tmpl.fontFace, tmpl.fontPoints}, widget->font()));
+    if (!tmpl.fontFace.empty() || tmpl.fontPoints > 0)
+        widget->setFont(to_qfont(Font{tmpl.fontFace, tmpl.fontPoints}, widget->font()));
     widget->resize(dlu_to_px_x(tmpl.cx), dlu_to_px_y(tmpl.cy));
     widget->move(dlu_to_px_x(tmpl.x), dlu_to_px_y(tmpl.y));
+    // A right-to-left layout reads and aligns every control's text from the right; controls keep
+    // the places the template gives them.
+    if (tmpl.exStyle & res::WS_EX_LAYOUTRTL) widget->setLayoutDirection(Qt::RightToLeft);
     const Hwnd hwnd = register_window(*core, record, widget);
     if (hwnd == 0) return 0;
     for (const ControlTemplate& c : tmpl.controls) {

@@ -35,6 +35,7 @@ struct DialogParams {
 // SysListView32 and LISTBOX (lists), msctls_progress32, and registered classes.
 // Controls follow WS_VISIBLE and WS_DISABLED, as in the template.
 
+// A template with WS_EX_LAYOUTRTL lays out and reads right to left (text aligned to the right).
 // A modeless dialog, shown when the template has WS_VISIBLE. 0 when it cannot be made (unknown
 // control class, Qt running on another thread).
 Hwnd create_dialog(const res::DialogTemplate& tmpl, const DialogParams& params);

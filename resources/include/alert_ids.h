@@ -1,6 +1,7 @@
 #pragma once
-// Identifiers of the cartridge check's resources, shared by every language module: the wait
-// window and the four cartridge warnings with their texts and style strings.
+// Identifiers of the cartridge check's and the job alerts' resources, shared by every language
+// module: the wait window and the four cartridge warnings with their texts and style strings, and
+// the dialogs that answer a print job's wait.
 
 #define IDD_KTAG_WAIT               107
 #define IDC_KTAG_WAIT_TEXT          1070
@@ -27,3 +28,24 @@
 #define IDI_KTAG_WARNING            32125
 #define IDS_KTAG_CARTRIDGE1         30665
 #define IDS_KTAG_LINK               33012
+
+// The job alerts: the two tray position alerts, double-sided printing and scrape reduction.
+#define IDD_CDDVD_TRAY_ALERT        141
+#define IDD_ASF_TRAY_ALERT          142
+#define IDC_TRAY_ALERT_TEXT         1410
+
+#define IDD_DOUBLE_SIDES            105
+#define IDC_DBSIDE_STOP             308
+#define IDC_DBSIDE_GOON             309
+#define IDC_DBSIDE_TEXT             390
+#define IDC_DBSIDE_ANIMATE          391
+#define IDS_DBSIDE_TEXT             4000
+#define IDB_DBSIDE_ANIMATE          30500
+
+#define IDD_SCRAPE                  125
+#define IDC_SCRAPE_RESUME           31310
+#define IDC_SCRAPE_STOP             31311
+#define IDC_SCRAPE_TEXT1            31312
+#define IDC_SCRAPE_TEXT2            31313
+#define IDC_SCRAPE_MESSAGE          31315
+#define IDS_SCRAPE_MESSAGE          31316

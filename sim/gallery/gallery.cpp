@@ -17,15 +17,15 @@
 #include "foundation/profile/install_profile.h"
 #include "platform/core/file.h"
 #include "platform/core/format.h"
+#include "platform/core/root.h"
 #include "platform/process/command_line.h"
 #include "platform/process/process.h"
+#include "platform/profile/profile.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/menu.h"
-#include "platform/core/root.h"
-#include "resources/include/prefs_ids.h"
-#include "platform/profile/profile.h"
 #include "resources/include/alert_ids.h"
+#include "resources/include/prefs_ids.h"
 #include "resources/include/ui_ids.h"
 #include "resources/include/window_ids.h"
 #include "sim/printer/scenario.h"
@@ -124,11 +124,11 @@ std::vector<platform::spool::JobInfo> queued_jobs() {
 }
 
 // Prints a document on the virtual printer as an application does; its spooler job id.
-std::optional<std::uint32_t> print(const char* document, int pages) {
-    if (!run({own_program("vqrsim").string(), "job", kPrinter, "add", "--pages", std::to_string(pages), "--page-ms",
-              kPageMs, "--document", document})) {
-        return std::nullopt;
-    }
+std::optional<std::uint32_t> print(const char* document, int pages, const char* wait = nullptr) {
+    std::vector<std::string> args = {own_program("vqrsim").string(), "job",       kPrinter, "add",        "--pages",
+                                     std::to_string(pages),          "--page-ms", kPageMs,  "--document", document};
+    if (wait != nullptr) args.insert(args.end(), {"--wait", wait});
+    if (!run(args)) return std::nullopt;
     std::optional<std::uint32_t> id;
     for (const platform::spool::JobInfo& job : queued_jobs()) {
         if (job.document == document) id = job.jobId;
@@ -192,8 +192,32 @@ std::optional<platform::Process> open_genuine_query(const Shot& shot, const GENU
     return start_host(shot, "PrCheckGenuineCartridgeW");
 }
 
+// The job alerts: the wait the job meets at its first page and the alert that answers it.
+struct JOBALERTROW {
+    Opening opening;
+    const char* wait;
+    int alert;
+};
+constexpr JOBALERTROW kJobAlertRows[] = {
+    {Opening::job_double_sided, "0x4@1", IDD_DOUBLE_SIDES},
+    {Opening::job_cd_tray, "0x4000@1", IDD_CDDVD_TRAY_ALERT},
+    {Opening::job_feeder_tray, "0x8000@1", IDD_ASF_TRAY_ALERT},
+    {Opening::job_scrape, "0x100@1", IDD_SCRAPE},
+};
+
+const JOBALERTROW* job_alert_row(Opening opening) {
+    for (const JOBALERTROW& row : kJobAlertRows) {
+        if (row.opening == opening) return &row;
+    }
+    return nullptr;
+}
+
 std::optional<platform::Process> open(const Shot& shot) {
     if (const GENUINEROW* row = genuine_row(shot.opening)) return open_genuine_query(shot, *row);
+    if (const JOBALERTROW* row = job_alert_row(shot.opening)) {
+        const std::optional<std::uint32_t> job = print(kDocument, 12, row->wait);
+        return job ? start_runner(shot, {"/J", std::to_string(*job)}) : std::nullopt;
+    }
     switch (shot.opening) {
     case Opening::detail_form:
         return start_runner(shot, {});
@@ -250,7 +274,8 @@ std::optional<automation::WindowInfo> opened_window(const Shot& shot, std::uint3
             return std::string();
         };
         const bool shows_job = std::string_view(form) != "progress" || !text(IDC_PROGRESS_DOCUMENT).empty();
-        if (tools::vqrwatch::window_form(*window, controls) != form || text(IDC_STATUS_TEXT).empty() || !shows_job) return {};
+        if (tools::vqrwatch::window_form(*window, controls) != form || text(IDC_STATUS_TEXT).empty() || !shows_job)
+            return {};
         return describe(*window, controls);
     });
     if (!settled) {
@@ -335,6 +360,10 @@ std::optional<Target> do_step(const Shot& shot, std::uint32_t pid, Hwnd window) 
     case Step::ktag_warning:
         if (const GENUINEROW* row = genuine_row(shot.opening)) return dialog_of(shot, pid, row->warning);
         report(shot, "no cartridge check was opened");
+        return std::nullopt;
+    case Step::job_alert:
+        if (const JOBALERTROW* row = job_alert_row(shot.opening)) return dialog_of(shot, pid, row->alert);
+        report(shot, "no waiting job was printed");
         return std::nullopt;
     }
     return std::nullopt;

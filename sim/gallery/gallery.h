@@ -35,6 +35,12 @@ enum class Opening {
     genuine_region1,
     genuine_region2,
     genuine_region3,
+    // A print job that waits for the user at its first page (double-sided turn-over, CD/DVD tray,
+    // paper feeder tray, scrape reduction), and the runner with "/J" following it.
+    job_double_sided,
+    job_cd_tray,
+    job_feeder_tray,
+    job_scrape,
 };
 
 // What the user does in the opened window before the shot.
@@ -46,12 +52,13 @@ enum class Step {
     agent_wait,      // switches shared-printer monitoring on and presses OK: the agent's wait dialog
     ktag_wait,       // waits for the cartridge check's wait window
     ktag_warning,    // waits for the cartridge warning of the opening's region
+    job_alert,       // waits for the alert that answers the opening's wait
 };
 
 struct Shot {
-    const char* name;      // the PNG file's name without ".png"
-    const char* locale;    // the user's language the window opens in, a locale name ("de_DE.UTF-8")
-    const char* printer;   // then this state: `vqrsim printer` commands, ';' between
+    const char* name;     // the PNG file's name without ".png"
+    const char* locale;   // the user's language the window opens in, a locale name ("de_DE.UTF-8")
+    const char* printer;  // then this state: `vqrsim printer` commands, ';' between
     Opening opening;
     Step step;
 };

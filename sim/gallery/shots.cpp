@@ -7,6 +7,7 @@ namespace {
 
 constexpr const char* kEnglish = "en_US.UTF-8";
 constexpr const char* kGerman = "de_DE.UTF-8";
+constexpr const char* kHebrew = "he_IL.UTF-8";
 
 constexpr const char* kReady = "status 4";
 constexpr const char* kInkLow = "status 4; warnings 0x11; inks 5:0:48 1:1:8 6:2:58 7:3:78";
@@ -30,6 +31,7 @@ constexpr Shot kShots[] = {
     {"status-detail-de", kGerman, kInkLow, Opening::detail_form, Step::none},
     {"status-popup-de", kGerman, kOutOfPaper, Opening::popup_form, Step::none},
     {"status-progress-de", kGerman, kPrinting, Opening::progress_form, Step::none},
+    {"status-detail-he", kHebrew, kInkLow, Opening::detail_form, Step::none},
     {"status-menu", kEnglish, kReady, Opening::detail_form, Step::system_menu},
     {"version", kEnglish, kReady, Opening::detail_form, Step::version_dialog},
     {"trouble-viewer", kEnglish, kPaperJam, Opening::detail_form, Step::trouble_viewer},
@@ -46,6 +48,13 @@ constexpr Shot kShots[] = {
     {"ktag-warning-region1", kEnglish, kForeignInk, Opening::genuine_region1, Step::ktag_warning},
     {"ktag-warning-region2", kEnglish, kForeignInk, Opening::genuine_region2, Step::ktag_warning},
     {"ktag-warning-region3", kEnglish, kForeignInk, Opening::genuine_region3, Step::ktag_warning},
+    // The alerts of a waiting job; the CD/DVD and feeder tray alerts show while the printer reports
+    // the tray in its paper path.
+    {"job-double-sided", kEnglish, kPrinting, Opening::job_double_sided, Step::job_alert},
+    {"job-cd-tray", kEnglish, "status 3; paper-path 2", Opening::job_cd_tray, Step::job_alert},
+    {"job-feeder-tray", kEnglish, "status 3; paper-path 1", Opening::job_feeder_tray, Step::job_alert},
+    {"job-scrape", kEnglish, kPrinting, Opening::job_scrape, Step::job_alert},
+    {"job-double-sided-he", kHebrew, kPrinting, Opening::job_double_sided, Step::job_alert},
     // Last: it leaves the status agent switched on.
     {"agent-wait", kEnglish, kReady, Opening::preferences, Step::agent_wait},
 };

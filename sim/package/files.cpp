@@ -11,6 +11,7 @@ constexpr PackageFile kFiles[] = {
     {"TRAYB_EXE", "bin/vqrtask", Destination::InstallDir, "vqrtaskb"},
     {"RES_EN", "lib/libvqrres_en.so", Destination::InstallDir, "VQRRES_EN.DLL"},
     {"RES_DE", "lib/libvqrres_de.so", Destination::InstallDir, "VQRRES_DE.DLL"},
+    {"RES_HE", "lib/libvqrres_he.so", Destination::InstallDir, "VQRRES_HE.DLL"},
     {"LMW_DLL", "lib/libvqrsim_lmw.so", Destination::InstallDir, "VQRLMW.DLL"},
     {"ADDIN_DLL", "lib/libvqrsim_addin.so", Destination::DriverDir, "VQRADDIN.DLL"},
     {"TWAPI_DLL", "lib/TWAPI.DLL", Destination::InstallDir, "TWAPI.DLL"},

@@ -13,6 +13,7 @@ GoKalmoModuleI=@GOKALMO_DLL@
 ; The user interface's resource module: English, and per language "_" + primary language in hex.
 VQR3UIRESModuleI=@RES_EN@
 VQR3UIRESModuleI_07=@RES_DE@
+VQR3UIRESModuleI_0D=@RES_HE@
 
 [@DRIVER@]
 DeviceName=@MODEL@
@@ -87,6 +88,7 @@ ITEM999=0
 [Language]
 English=9,1
 German=7,1
+Hebrew=13,1
 
 [English]
 ResDll=@RES_EN@
@@ -96,6 +98,12 @@ TSS002=1
 
 [German]
 ResDll=@RES_DE@
+SOUND=1
+TSS001=1
+TSS002=1
+
+[Hebrew]
+ResDll=@RES_HE@
 SOUND=1
 TSS001=1
 TSS002=1

@@ -39,10 +39,23 @@ constexpr ScenarioStep kJamSteps[] = {
 // waits for the cartridge chip check (vqrsim job ... --wait 0x1@1, or wait JOBID 0x1) meets it
 // and the status window warns about it; the user then fits a genuine cartridge.
 constexpr ScenarioStep kForeignInkSteps[] = {
-    {"printing", "status 3; error none; warnings; inks 5:0:50 1:1:30 6:2:60 7:3:80 4:4:70 3:5:40; "
-                 "cartridge-mask 0x3F; logo-flags none; chip 3 18:05:0101:0201:01:03:REFILL"},
+    {"printing",
+     "status 3; error none; warnings; inks 5:0:50 1:1:30 6:2:60 7:3:80 4:4:70 3:5:40; "
+     "cartridge-mask 0x3F; logo-flags none; chip 3 18:05:0101:0201:01:03:REFILL"},
     {"foreign cartridge", "logo-flags 0x04"},
     {"genuine cartridge", "logo-flags 0x00; chip 3 18:05:0101:0201:01:03:VQR"},
+    {"ready", "status 4"},
+};
+
+// A double-sided job that prints on a disc on the way: the job waits for the sheets to be turned
+// over and then for the CD/DVD tray (vqrsim job ... --wait 0x4@1 --wait 0x4000@2, or wait JOBID
+// BITS at these steps); the printer reports the tray in its paper path until the user takes it
+// out, so the status window's tray alert shows.
+constexpr ScenarioStep kAlertsSteps[] = {
+    {"printing", "status 3; error none; warnings; paper-path 0"},
+    {"double-sided turn-over", "status 3"},
+    {"CD/DVD tray in the paper path", "paper-path 2"},
+    {"tray taken out", "paper-path 0"},
     {"ready", "status 4"},
 };
 
@@ -51,6 +64,7 @@ constexpr Scenario kScenarios[] = {
     {"jam", "printing, paper jam, printing, ready", kJamSteps},
     {"foreign-ink", "printing with a cartridge whose logo is not accepted, a genuine one fitted, ready",
      kForeignInkSteps},
+    {"alerts", "printing a double-sided job that waits for the turn-over and for the CD/DVD tray, ready", kAlertsSteps},
 };
 
 std::vector<std::string> split(std::string_view text, char separator) {

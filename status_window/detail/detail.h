@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "alerts/job/progress_alert_dlg.h"
 #include "foundation/dialog/dialog_base.h"
 #include "foundation/guards/map_file.h"
 #include "link/detail_tw_status.h"
@@ -29,12 +30,11 @@
 namespace vqr {
 
 // Messages of the status window (WM_USER + n); the progress messages come from progress_messages.h,
-// the status thread's results (1064-1066) from link/tw_stat_channel.h.
+// the status thread's results (1064-1066) from link/tw_stat_channel.h, the wait dialogs' (1094,
+// 1095) from alerts/job/progress_alert_dlg.h.
 enum : Uint {
-    WM_USERDETAIL = platform::ui::WM_USER + 6,          // 1030
-    WM_USERPOPUP = platform::ui::WM_USER + 7,           // 1031, sent to an open window by a pop-up request
-    WM_WAITDLG_REGISTER = platform::ui::WM_USER + 70,   // 1094: lParam the wait dialog, 0 when it ends
-    WM_WAITDLG_ERROR = platform::ui::WM_USER + 71,      // 1095: sent to the wait dialog on an error status
+    WM_USERDETAIL = platform::ui::WM_USER + 6,  // 1030
+    WM_USERPOPUP = platform::ui::WM_USER + 7,   // 1031, sent to an open window by a pop-up request
 };
 
 // Why the status is updated (the call reason of UpdateStatus): the watchdog's request after the
@@ -62,9 +62,9 @@ inline constexpr std::uint32_t COND_HELPOPEN = 0x100000;
 inline constexpr std::uint32_t COND_SAMESTATUS = 0x20000;
 
 struct CONDITIONROW {
-    int iCurrentForm;  // 0: any
+    int iCurrentForm;           // 0: any
     std::uint32_t dwCondition;  // class | job state | extra requirements
-    int iNewForm;  // 0: close
+    int iNewForm;               // 0: close
 };
 extern const CONDITIONROW g_ConditionTable[14];
 
@@ -169,6 +169,8 @@ private:
     void OnProgressWait(WParam wParam, LParam lParam);
     // The cartridge chip check of a job waiting with reason 0x1: false when it cancelled the job.
     bool RunKtagCheck(const TraceScope& scope);
+    // The job alert for the wait reason: false when the handling of further reasons ends.
+    bool RunJobAlert(const TraceScope& scope, std::uint32_t dwReason, std::uint32_t dwJob, CProgressAlertDlg& dlg);
 
     // ---- state ----
     int m_iDialogType = VQR_DLGTYPE_DETAIL;
@@ -218,6 +220,9 @@ private:
     Hwnd m_hHelpWnd = 0;
     bool m_bKtagInfoOpen = false;
     std::uint32_t m_dwWaitJob = 0;  // stored while the window is moved
+    // A wait notice that came while a wait dialog ran (it reached the window through the dialog's
+    // message loop): handled again once the running one is done.
+    std::uint32_t m_dwDeferredWaitJob = 0;
     // The job and wait reason last met without a dialog that answers it: such a reason is
     // handled once per change, not on every status, or window and meter would post each other
     // round and round.

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "alerts/chip/ktag_wait_dialog.h"
+#include "alerts/job/double_sides_dlg.h"
+#include "alerts/job/scrape_dlg.h"
+#include "alerts/job/tray_alert_dlg.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
 #include "foundation/profile/install_profile.h"
@@ -85,25 +88,35 @@ const UTILITYROW g_UtilityTable[] = {
     {TROUBLESHOOT_TYPE_NONE, nullptr, nullptr},
 };
 
+template <class DIALOG>
+std::unique_ptr<CProgressAlertDlg> CreateJobAlert(Hwnd hParent) {
+    return std::make_unique<DIALOG>(hParent);
+}
+
 // The dialogs that answer the progress meter's wait reasons.
 struct WAITREASONROW {
     std::uint32_t dwReason;  // 0 ends the table
     const char* pszStart;    // traced before the dialog, or null
     const char* pszDialog;
+    // The job alert that answers the reason; null for the chip check and for the end row.
+    std::unique_ptr<CProgressAlertDlg> (*pfnCreate)(Hwnd hParent);
+    // Whether the process runs this kind of dialog already (only one may run at a time), or null.
+    bool (*pfnIsRunning)();
 };
 const WAITREASONROW g_WaitReasonTable[] = {
-    {KLM_WAIT_CHIPCHECK, "*** KTAG check start ***\n", "cartridge chip check"},
-    {0x2, nullptr, "double-sided printing"},
-    {0x4, nullptr, "double-sided printing"},
-    {0x100, nullptr, "scrape-reduction alert"},
-    {0x4000, nullptr, "tray position alert (1)"},
-    {0x8000, nullptr, "tray position alert (2)"},
-    {0, nullptr, "wait"},
+    {KLM_WAIT_CHIPCHECK, "*** KTAG check start ***\n", "cartridge chip check", nullptr, nullptr},
+    {KLM_WAIT_DUPLEX_1, nullptr, "double-sided printing", CreateJobAlert<CDoubleSidesDlg>, CDoubleSidesDlg::IsRunning},
+    {KLM_WAIT_DUPLEX_2, nullptr, "double-sided printing", CreateJobAlert<CDoubleSidesDlg>, CDoubleSidesDlg::IsRunning},
+    {KLM_WAIT_SCRAPE, nullptr, "scrape-reduction alert", CreateJobAlert<CScrapeDlg>, nullptr},
+    {KLM_WAIT_TRAY_1, nullptr, "tray position alert (1)", CreateJobAlert<CCdDvdTrayAlertDlg>, nullptr},
+    {KLM_WAIT_TRAY_2, nullptr, "tray position alert (2)", CreateJobAlert<CAsfTrayAlertDlg>, nullptr},
+    {0, nullptr, "wait", nullptr, nullptr},
 };
 
 // The reply bytes without the zero byte the channel adds.
 std::string ReplyText(const CommandRecord& record) {
-    const std::size_t nLength = std::min(record.m_vecReply.size(), static_cast<std::size_t>(std::max(record.m_iReplyLength, 0)));
+    const std::size_t nLength =
+        std::min(record.m_vecReply.size(), static_cast<std::size_t>(std::max(record.m_iReplyLength, 0)));
     return std::string(record.m_vecReply.begin(), record.m_vecReply.begin() + static_cast<std::ptrdiff_t>(nLength));
 }
 
@@ -349,8 +362,8 @@ void CDetail::RunUtility(std::uint32_t dwType, std::int16_t wMode) {
             auto* pfn = module->function<PFN_UtilityW>(pRow->pszEntry);
             if (pfn == nullptr) return;
             TraceWrite(scope, "GetProcAddress success\n");
-            TraceWrite(scope, "Enter : UtSetupfromVqr(%s, %s, %s, %s)\n", m_strPrinterName.c_str(), m_strDriverName.c_str(),
-                       m_strPortName.c_str(), m_strModelID.c_str());
+            TraceWrite(scope, "Enter : UtSetupfromVqr(%s, %s, %s, %s)\n", m_strPrinterName.c_str(),
+                       m_strDriverName.c_str(), m_strPortName.c_str(), m_strModelID.c_str());
             iResult = pfn(strPrinter.c_str(), strDriver.c_str(), strPort.c_str(), strModel.c_str());
             TraceWrite(scope, "Exit : UtSetupfromVqr()\n");
         }
@@ -363,7 +376,8 @@ void CDetail::RunUtility(std::uint32_t dwType, std::int16_t wMode) {
 void CDetail::OnTroubleShoot() {
     TraceScope scope("CDetail::OnTroubleShoot");
     TroubleShootInfo info;
-    const std::uint32_t dwType = m_pPrinterStatus ? m_pPrinterStatus->GetTroubleShootInfo(&info) : TROUBLESHOOT_TYPE_NONE;
+    const std::uint32_t dwType =
+        m_pPrinterStatus ? m_pPrinterStatus->GetTroubleShootInfo(&info) : TROUBLESHOOT_TYPE_NONE;
     m_bTroubleShoot = true;
     const bool bAutoClose = m_bAutoClose;
     m_bAutoClose = false;
@@ -385,15 +399,16 @@ void CDetail::OnTroubleShoot() {
 void CDetail::OnSupport() {
     TraceScope scope("CDetail::OnSupport");
     const int iKind = m_DialogView.GetSupportKind();
-    if (platform::profile::read_int(m_strDataFile, m_strModelID, "SupportDialog", 0) == 1 && iKind == SUPPORT_KIND_MODULE &&
+    if (platform::profile::read_int(m_strDataFile, m_strModelID, "SupportDialog", 0) == 1 &&
+        iKind == SUPPORT_KIND_MODULE &&
         ui::message_box(m_hWnd, LoadString(IDS_SUPPORT_ASK), LoadString(IDS_SUPPORT_ASK_CAPTION),
                         ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
         return;
     const std::string strAddress = GetSupportAddress(m_strPrinterName, m_strDriverName);
     TraceWrite(scope, "Support address = %s\n", strAddress.c_str());
     if (!strAddress.empty() && ui::shell_open(strAddress, "")) return;
-    ui::message_box(m_hWnd, LoadString(IDS_SUPPORT_ERROR) + (iKind == 1 ? " 3" : " 4"), LoadString(IDS_SUPPORT_ERROR_CAPTION),
-                    ui::MB_OK);
+    ui::message_box(m_hWnd, LoadString(IDS_SUPPORT_ERROR) + (iKind == 1 ? " 3" : " 4"),
+                    LoadString(IDS_SUPPORT_ERROR_CAPTION), ui::MB_OK);
 }
 
 void CDetail::OnHelp() {
@@ -419,7 +434,8 @@ void CDetail::OnHelp() {
 void CDetail::OnServiceMessage() {
     const RegistryKey key(HKEY_CURRENT_USER, REG_VQR_DATA);
     const std::string strMessage = key.readString(m_strPrinterName.empty() ? m_strPortName : m_strPrinterName);
-    if (!strMessage.empty()) ui::message_box(m_hWnd, strMessage, SERVICE_MESSAGE_CAPTION, ui::MB_OK | ui::MB_ICONINFORMATION);
+    if (!strMessage.empty())
+        ui::message_box(m_hWnd, strMessage, SERVICE_MESSAGE_CAPTION, ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 void CDetail::OnKtagInfo() {
@@ -510,6 +526,18 @@ bool CDetail::RunKtagCheck(const TraceScope& scope) {
     return true;
 }
 
+bool CDetail::RunJobAlert(const TraceScope& scope, std::uint32_t dwReason, std::uint32_t dwJob,
+                          CProgressAlertDlg& dlg) {
+    const bool bByPrinter = !m_strPrinterName.empty();
+    const int iResult = dlg.DoModal(dwReason, &m_ProgressMeter, bByPrinter ? TW_NAME_PRINTER : TW_NAME_PORT,
+                                    bByPrinter ? m_strPrinterName : m_strPortName, dwJob);
+    TraceWrite(scope, "Wait reason 0x%08X : dialog result = %d\n", dwReason, iResult);
+    // The job's wait ended by itself or the job was stopped: the reason goes with the job.
+    if (iResult == PROGRESS_ALERT_END) return false;
+    m_ProgressMeter.ClearWaitReason(dwReason);
+    return true;
+}
+
 void CDetail::OnProgressWait(WParam, LParam lParam) {
     TraceScope scope("CDetail::OnProgressWait");
     const auto dwJob = static_cast<std::uint32_t>(lParam);
@@ -517,6 +545,13 @@ void CDetail::OnProgressWait(WParam, LParam lParam) {
     if (m_bMoving) {
         m_dwWaitJob = dwJob;
         m_hWaitTimer = ui::set_timer(m_hWnd, IDT_WAIT, WAIT_TIMER_MS);
+        return;
+    }
+    if (m_bDispWaitDlg) {
+        // A dialog handed the notice back while it ended, inside its own loop: the reason it
+        // answered is not cleared yet, so the notice waits until that dialog's handling is done.
+        TraceWrite(scope, "m_bDispWaitDlg == TRUE : notice kept\n");
+        m_dwDeferredWaitJob = dwJob;
         return;
     }
     m_bDispWaitDlg = true;
@@ -534,14 +569,25 @@ void CDetail::OnProgressWait(WParam, LParam lParam) {
             if (!RunKtagCheck(scope)) break;
             continue;
         }
-        // No dialog can answer yet: the reason stays set, as when a dialog is left unanswered,
-        // which also ends the handling of further reasons.
-        TraceWrite(scope, "The %s dialog is not available: reason 0x%08X stays set\n", pRow->pszDialog, dwReason);
-        m_dwUnansweredWaitJob = m_ProgressMeter.GetCurrentJob();
-        m_dwUnansweredWaitReason = dwReason;
-        break;
+        if (pRow->pfnCreate == nullptr) {
+            // No dialog answers this reason: it stays set, as when a dialog is left unanswered,
+            // which also ends the handling of further reasons.
+            TraceWrite(scope, "No %s dialog: reason 0x%08X stays set\n", pRow->pszDialog, dwReason);
+            m_dwUnansweredWaitJob = m_ProgressMeter.GetCurrentJob();
+            m_dwUnansweredWaitReason = dwReason;
+            break;
+        }
+        if (pRow->pfnIsRunning != nullptr && pRow->pfnIsRunning()) {
+            TraceWrite(scope, "WaitDialog is running. return 0\n");
+            break;
+        }
+        if (!RunJobAlert(scope, dwReason, dwJob, *pRow->pfnCreate(m_hWnd))) break;
     }
     m_bDispWaitDlg = false;
+    if (m_dwDeferredWaitJob != 0) {
+        ui::post_message(m_hWnd, WM_PROGRESSIF_WAIT, 0, static_cast<LParam>(m_dwDeferredWaitJob));
+        m_dwDeferredWaitJob = 0;
+    }
     ui::send_message(m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);
 }
 

@@ -1,5 +1,5 @@
 // scripts/demo --gallery run headless with the programs of this build: every window is saved as a
-// picture that shows something, and the German status window is not the English one.
+// picture that shows something, and the German and Hebrew windows are not the English ones.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -34,12 +34,37 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
         run_program(source_dir() / "scripts/demo", {"--bin", bin_dir().string(), "--gallery", shots.string()});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
-    for (const char* name :
-         {"status-detail", "status-popup", "status-progress", "status-detail-de", "status-popup-de",
-          "status-progress-de", "status-menu", "version", "trouble-viewer", "print-queue", "document-properties",
-          "entry-icon", "entry-icon-de", "preferences", "preferences-de", "preferences-shop",
-          "preferences-shop-de", "agent-wait", "ktag-wait", "ktag-warning", "ktag-warning-de",
-          "ktag-warning-region1", "ktag-warning-region2", "ktag-warning-region3"}) {
+    const char* const kNames[] = {"status-detail",
+                                  "status-popup",
+                                  "status-progress",
+                                  "status-detail-de",
+                                  "status-popup-de",
+                                  "status-progress-de",
+                                  "status-detail-he",
+                                  "status-menu",
+                                  "version",
+                                  "trouble-viewer",
+                                  "print-queue",
+                                  "document-properties",
+                                  "entry-icon",
+                                  "entry-icon-de",
+                                  "preferences",
+                                  "preferences-de",
+                                  "preferences-shop",
+                                  "preferences-shop-de",
+                                  "agent-wait",
+                                  "ktag-wait",
+                                  "ktag-warning",
+                                  "ktag-warning-de",
+                                  "ktag-warning-region1",
+                                  "ktag-warning-region2",
+                                  "ktag-warning-region3",
+                                  "job-double-sided",
+                                  "job-cd-tray",
+                                  "job-feeder-tray",
+                                  "job-scrape",
+                                  "job-double-sided-he"};
+    for (const char* name : kNames) {
         const fs::path png = shots / (std::string(name) + ".png");
         const QImage image(QString::fromStdString(png.string()));
         ASSERT_FALSE(image.isNull()) << png;
@@ -51,6 +76,10 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
          {"status-detail", "status-popup", "status-progress", "entry-icon", "preferences", "preferences-shop"}) {
         EXPECT_NE(platform::read_file(shots / (form + ".png")), platform::read_file(shots / (form + "-de.png")))
             << form;
+    }
+    for (const std::string shot : {"status-detail", "job-double-sided"}) {
+        EXPECT_NE(platform::read_file(shots / (shot + ".png")), platform::read_file(shots / (shot + "-he.png")))
+            << shot;
     }
 }
 

@@ -96,6 +96,7 @@ constexpr StyleWord kStyleWords[] = {
     {"WS_EX_RTLREADING", WS_EX_RTLREADING},
     {"WS_EX_STATICEDGE", WS_EX_STATICEDGE},
     {"WS_EX_APPWINDOW", WS_EX_APPWINDOW},
+    {"WS_EX_LAYOUTRTL", WS_EX_LAYOUTRTL},
 };
 
 }  // namespace

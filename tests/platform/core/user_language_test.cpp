@@ -13,10 +13,10 @@ TEST(UserLanguage, LocaleNamesGiveLanguageIds) {
         const char* locale;
         std::uint16_t id;
     } const cases[] = {
-        {"ja_JP.UTF-8", 0x0411}, {"en_US", 0x0409},   {"en_GB.UTF-8", 0x0809}, {"de_DE@euro", 0x0407},
-        {"de", 0x0407},          {"de_CH", 0x0807},   {"fr_CA.UTF-8", 0x0C0C}, {"zh_CN.GB2312", 0x0804},
-        {"C", 0x0409},           {"C.UTF-8", 0x0409}, {"POSIX", 0x0409},       {"", 0x0409},
-        {"xx_YY", 0x0409},
+        {"ja_JP.UTF-8", 0x0411}, {"en_US", 0x0409},       {"en_GB.UTF-8", 0x0809}, {"de_DE@euro", 0x0407},
+        {"de", 0x0407},          {"de_CH", 0x0807},       {"fr_CA.UTF-8", 0x0C0C}, {"zh_CN.GB2312", 0x0804},
+        {"C", 0x0409},           {"C.UTF-8", 0x0409},     {"POSIX", 0x0409},       {"", 0x0409},
+        {"xx_YY", 0x0409},       {"he_IL.UTF-8", 0x040D}, {"iw_IL", 0x040D},
     };
     for (const Case& c : cases) EXPECT_EQ(lang_id_from_locale(c.locale), c.id) << c.locale;
     EXPECT_EQ(primary_lang_id(0x0411), 0x11);
@@ -44,8 +44,8 @@ TEST(UserTerritory, LocaleNamesGiveTerritories) {
         const char* locale;
         const char* territory;
     } const cases[] = {
-        {"de_DE.UTF-8", "DE"}, {"pt_br", "BR"}, {"sr_RS@latin", "RS"}, {"es_419.UTF-8", "419"},
-        {"de", ""},            {"C", ""},       {"POSIX", ""},          {"", ""},
+        {"de_DE.UTF-8", "DE"}, {"pt_br", "BR"}, {"sr_RS@latin", "RS"}, {"es_419.UTF-8", "419"}, {"de", ""}, {"C", ""},
+        {"POSIX", ""},         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(territory_from_locale(c.locale), c.territory) << c.locale;
 }

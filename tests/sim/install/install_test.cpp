@@ -187,6 +187,7 @@ TEST(VqrsimInstall, ProfileAndDriverDataFileHoldTheModelAndLanguageSettings) {
         {data, kInfo, "ADDINMOD", "VQRADDIN.DLL"},
         {data, kInfo, "VQR3UIRESModuleI", "VQRRES_EN.DLL"},
         {data, kInfo, "VQR3UIRESModuleI_07", "VQRRES_DE.DLL"},
+        {data, kInfo, "VQR3UIRESModuleI_0D", "VQRRES_HE.DLL"},
         {data, kInfo, "ModelNameI", "VQR-IJ100"},
         {data, kDriver, "DeviceName", "VQR-IJ100"},
         {profile, "VQR-IJ100", "PrnDll", "libvqrmon.so"},
@@ -198,6 +199,8 @@ TEST(VqrsimInstall, ProfileAndDriverDataFileHoldTheModelAndLanguageSettings) {
         {profile, "Language", "German", "7,1"},
         {profile, "English", "ResDll", "VQRRES_EN.DLL"},
         {profile, "German", "ResDll", "VQRRES_DE.DLL"},
+        {profile, "Language", "Hebrew", "13,1"},
+        {profile, "Hebrew", "ResDll", "VQRRES_HE.DLL"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::profile::read_string(c.file, c.section, c.key), c.value) << c.section << " " << c.key;

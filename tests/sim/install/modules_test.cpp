@@ -96,6 +96,7 @@ TEST(InstalledLanguageModule, AnswersTheResourceModuleOfTheUsersLanguage) {
         {"C", nullptr, "VQRRES_EN.DLL"},
         {"", nullptr, "VQRRES_EN.DLL"},
         {"en_US.UTF-8", "de_DE.UTF-8", "VQRRES_DE.DLL"},
+        {"he_IL.UTF-8", nullptr, "VQRRES_HE.DLL"},
     };
     for (const Case& c : cases) EXPECT_EQ(module_for(c.lang, c.messages), install_dir() / c.module) << c.lang;
 

@@ -33,6 +33,7 @@ TEST(Scenario, EveryStepClassifiesAsNamed) {
         {"demo", {"Printing", "Ink low", "Out of paper", "Ink low", "Ink low", "Ready"}},
         {"jam", {"Printing", "Paper jam", "Printing", "Ready"}},
         {"foreign-ink", {"Printing", "Printing", "Printing", "Ready"}},
+        {"alerts", {"Printing", "Printing", "Printing", "Printing", "Ready"}},
     };
     ASSERT_EQ(scenarios().size(), std::size(cases));
     for (const Expected& c : cases) {
@@ -56,6 +57,25 @@ TEST(Scenario, EveryStepClassifiesAsNamed) {
             EXPECT_EQ(text, c.texts[i]) << "step " << scenario->steps[i].name;
         }
     }
+}
+
+// The alerts scenario puts the CD/DVD tray into the paper path for one step only: the flag the
+// tray alert shows itself for.
+TEST(Scenario, AlertsReportTheCdDvdTrayAtItsStep) {
+    const Scenario* scenario = find_scenario("alerts");
+    ASSERT_NE(scenario, nullptr);
+    PrinterState s = default_state("VQR Inkjet 1");
+    std::vector<std::uint32_t> trays;
+    for (const ScenarioStep& step : scenario->steps) {
+        ASSERT_EQ(apply_step(s, step), "") << step.name;
+        const std::string reply = render_status(s, ReplyForm::binary);
+        StatusBuff buff;
+        ASSERT_NE(
+            CStatusInfo::ConvertStatusInfo(buff, reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()), 0);
+        EXPECT_EQ(buff.bPath1, 0u) << step.name;
+        trays.push_back(buff.bPath2);
+    }
+    EXPECT_EQ(trays, (std::vector<std::uint32_t>{0, 0, 1, 0, 0}));
 }
 
 std::string run(const std::vector<std::string>& args, int& code) {
