@@ -79,10 +79,7 @@ void KickEntryIconDialog(const TraceScope& cTrace, const CBaseInfo& cBaseInfo) {
     }
     const std::optional<std::filesystem::path> file =
         WriteOptionFileString(platform::utf8_to_utf16("/TD\n" + FormatCountedOption("P", strPrinter)));
-    // Every part is quoted by the command-line rules, so blanks or quotes in the runner's or the
-    // option file's path (the root's) stay inside their argument.
-    const std::optional<std::string> strCommand =
-        file ? platform::quote_command_line({strRunner, "/FU", file->string()}) : std::nullopt;
+    const std::optional<std::string> strCommand = file ? OptionFileCommand(strRunner, *file) : std::nullopt;
     if (!strCommand) {
         TraceWrite(cTrace, "Kick Error Entry icon dialog\n");
         if (file) platform::delete_file(*file);
