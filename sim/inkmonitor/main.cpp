@@ -5,12 +5,12 @@
 // While the pop-up is up, "<root>/sim/inkmonitor/<pid>.pid" holds the mutex name, so tests and the
 // gallery find the program that the status window started and close its window.
 #include <charconv>
-#include <filesystem>
-#include <system_error>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "alerts/ink_monitor/ink_monitor.h"
@@ -87,9 +87,9 @@ std::string ink_name(const Request& r) {
 }
 
 res::DialogTemplate popup_template(const Request& r, const std::string& ink) {
-    const std::string message =
-        r.state == "E" ? "The " + ink + " ink has run out.\nReplace the cartridge to go on printing."
-                       : "The " + ink + " ink is running low.\nHave a new cartridge ready.";
+    const std::string message = r.state == "E"
+                                    ? "The " + ink + " ink has run out.\nReplace the cartridge to go on printing."
+                                    : "The " + ink + " ink is running low.\nHave a new cartridge ready.";
     return res::modal_dialog(
         (r.state == "E" ? "Ink End - " : "Ink Low - ") + r.printer, 200, 62,
         {res::child_control(kIdMessage, "STATIC", message, 10, 10, 180, 24, res::SS_LEFT),
@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
     }
     const std::string mutex_name = vqr::InkMonitorMutexName(request->printer, request->ink);
     bool existed = false;
-    const std::optional<vqr::platform::NamedMutex> mutex = vqr::platform::NamedMutex::create(mutex_name, &existed, true);
+    const std::optional<vqr::platform::NamedMutex> mutex =
+        vqr::platform::NamedMutex::create(mutex_name, &existed, true);
     if (!mutex || existed) return kExitAlreadyShown;
     const PidFile pid_file(mutex_name);
     ui::DialogParams params;
