@@ -60,24 +60,10 @@ bool CInkMonitor::PopupCheck(std::string_view strInkKey, std::string_view strSta
     return true;
 }
 
-bool CInkMonitor::InkMonitorExec(std::string_view strPrinter, std::string_view strDriver, std::string_view strPort,
-                                 std::string_view strModelId, std::string_view strState, int iInk) {
-    TraceScope scope("CInkMonitor::InkMonitorExec");
-    if (iInk < 0 || iInk > INK_INDEX_MAX) return false;
-    if (platform::NamedMutex::exists(InkMonitorMutexName(strPrinter, iInk))) {
-        TraceWrite(scope, "Mutex Find\n");
-        return false;
-    }
-    const std::string strInkKey = PopupInkKeyPath(CurrentUserKey(strPrinter, strPort), iInk);
-    if (strPrinter.empty() || !PopupCheck(strInkKey, strState)) {
-        TraceWrite(scope, "PopupCheck FALSE\n");
-        return false;
-    }
-    DatReader cDatReader;
-    const std::string strProgram =
-        cDatReader.GetPrivateRegString(DatSource::Printer(strPrinter), DriverKeyPath(strDriver), "INKMONITOR_NAME");
-    TraceWrite(scope, "cDatReader.GetPrivateRegString : csInstallPath : %s\n", strProgram.c_str());
-
+std::optional<std::string> CInkMonitor::CommandText(std::string_view strPrinter, std::string_view strDriver,
+                                                    std::string_view strPort, std::string_view strModelId,
+                                                    std::string_view strState, int iInk) {
+    TraceScope scope("CInkMonitor::CommandText");
     struct ARGROW {
         std::string_view strValue;
         const char* pszName;
@@ -97,12 +83,34 @@ bool CInkMonitor::InkMonitorExec(std::string_view strPrinter, std::string_view s
     for (const ARGROW& arg : aArgs) {
         if (arg.strValue.empty()) {
             if (arg.pszMissing != nullptr) TraceWrite(scope, "%s", arg.pszMissing);
-            return false;
+            return std::nullopt;
         }
         strText += OptionLine(arg.pszName, arg.strValue, arg.pszPlain);
     }
+    return strText;
+}
 
-    const std::optional<std::filesystem::path> file = WriteOptionFileString(platform::utf8_to_utf16(strText));
+bool CInkMonitor::InkMonitorExec(std::string_view strPrinter, std::string_view strDriver, std::string_view strPort,
+                                 std::string_view strModelId, std::string_view strState, int iInk) {
+    TraceScope scope("CInkMonitor::InkMonitorExec");
+    if (iInk < 0 || iInk > INK_INDEX_MAX) return false;
+    if (platform::NamedMutex::exists(InkMonitorMutexName(strPrinter, iInk))) {
+        TraceWrite(scope, "Mutex Find\n");
+        return false;
+    }
+    const std::string strInkKey = PopupInkKeyPath(CurrentUserKey(strPrinter, strPort), iInk);
+    if (strPrinter.empty() || !PopupCheck(strInkKey, strState)) {
+        TraceWrite(scope, "PopupCheck FALSE\n");
+        return false;
+    }
+    DatReader cDatReader;
+    const std::string strProgram =
+        cDatReader.GetPrivateRegString(DatSource::Printer(strPrinter), DriverKeyPath(strDriver), "INKMONITOR_NAME");
+    TraceWrite(scope, "cDatReader.GetPrivateRegString : csInstallPath : %s\n", strProgram.c_str());
+
+    const std::optional<std::string> strText = CommandText(strPrinter, strDriver, strPort, strModelId, strState, iInk);
+    if (!strText) return false;
+    const std::optional<std::filesystem::path> file = WriteOptionFileString(platform::utf8_to_utf16(*strText));
     if (!file) return false;
     const std::optional<std::string> strCommand = OptionFileCommand(strProgram, *file);
     TraceWrite(scope, "CmdLine = %s\n", strCommand ? strCommand->c_str() : "");

@@ -12,20 +12,25 @@
 #include <thread>
 #include <vector>
 
+#include "alerts/chip/ktag_data.h"
+#include "alerts/ink_monitor/ink_monitor.h"
+#include "foundation/cmdline/option_file.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
+#include "foundation/config/target_keys.h"
 #include "foundation/profile/install_profile.h"
 #include "platform/core/file.h"
 #include "platform/core/format.h"
+#include "platform/core/root.h"
+#include "platform/core/text.h"
 #include "platform/process/command_line.h"
 #include "platform/process/process.h"
+#include "platform/profile/profile.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/menu.h"
-#include "platform/core/root.h"
-#include "resources/include/prefs_ids.h"
-#include "platform/profile/profile.h"
 #include "resources/include/alert_ids.h"
+#include "resources/include/prefs_ids.h"
 #include "resources/include/ui_ids.h"
 #include "resources/include/window_ids.h"
 #include "sim/printer/scenario.h"
@@ -192,9 +197,38 @@ std::optional<platform::Process> open_genuine_query(const Shot& shot, const GENU
     return start_host(shot, "PrCheckGenuineCartridgeW");
 }
 
+// The ink monitor program with the command file the status window writes for the black ink (the
+// second), whose colour the status window's bookkeeping has stored.
+std::optional<platform::Process> open_ink_monitor(const Shot& shot, const char* state) {
+    constexpr int kBlackInk = 1;
+    platform::spool::PrinterHandle printer;
+    platform::spool::PrinterInfo info;
+    const std::shared_ptr<platform::spool::Spooler> spooler = platform::spool::spooler();
+    if (spooler == nullptr || spooler->open_printer(kPrinter, printer) != platform::spool::ERROR_SUCCESS ||
+        printer.get_printer(info) != platform::spool::ERROR_SUCCESS)
+        return std::nullopt;
+    const std::optional<std::string> key = FindTargetKey(TargetNameOf(kPrinter, info.portName));
+    const std::optional<std::string> text =
+        CInkMonitor::CommandText(kPrinter, kDriver, info.portName, kModel, state, kBlackInk);
+    if (!key || !text ||
+        !RegistryKey(HKEY_CURRENT_USER, PopupInkKeyPath(*key, kBlackInk), true, KEY_ALL_ACCESS)
+             .writeString("Color", "BK"))
+        return std::nullopt;
+    const std::optional<fs::path> file = WriteOptionFileString(platform::utf8_to_utf16(*text));
+    if (!file) return std::nullopt;
+    std::optional<platform::Process> process =
+        start({GetDriverValue(kDriver, kPrinter, "INKMONITOR_NAME"), "/FU", file->string()}, language_of(shot));
+    if (!process) platform::delete_file(*file);
+    return process;
+}
+
 std::optional<platform::Process> open(const Shot& shot) {
     if (const GENUINEROW* row = genuine_row(shot.opening)) return open_genuine_query(shot, *row);
     switch (shot.opening) {
+    case Opening::ink_monitor_low:
+        return open_ink_monitor(shot, "L");
+    case Opening::ink_monitor_end:
+        return open_ink_monitor(shot, "E");
     case Opening::detail_form:
         return start_runner(shot, {});
     case Opening::progress_form:
@@ -250,7 +284,8 @@ std::optional<automation::WindowInfo> opened_window(const Shot& shot, std::uint3
             return std::string();
         };
         const bool shows_job = std::string_view(form) != "progress" || !text(IDC_PROGRESS_DOCUMENT).empty();
-        if (tools::vqrwatch::window_form(*window, controls) != form || text(IDC_STATUS_TEXT).empty() || !shows_job) return {};
+        if (tools::vqrwatch::window_form(*window, controls) != form || text(IDC_STATUS_TEXT).empty() || !shows_job)
+            return {};
         return describe(*window, controls);
     });
     if (!settled) {
@@ -267,7 +302,8 @@ struct Target {
     bool menu = false;
 };
 
-std::optional<Target> dialog_of(const Shot& shot, std::uint32_t pid, int template_id) {
+// The dialog once it has settled; with `ready_control`, only once that control shows a text.
+std::optional<Target> dialog_of(const Shot& shot, std::uint32_t pid, int template_id, int ready_control = 0) {
     std::optional<automation::WindowInfo> dialog;
     if (!settles([&]() -> std::string {
             // The newest shown one: a dialog may open another of its template on top of itself.
@@ -275,7 +311,11 @@ std::optional<Target> dialog_of(const Shot& shot, std::uint32_t pid, int templat
             for (const automation::WindowInfo& w : automation::top_level_windows(pid)) {
                 if (w.templateId == template_id && w.visible) dialog = w;
             }
-            return dialog ? describe(*dialog, automation::controls(dialog->hwnd)) : std::string();
+            if (!dialog) return {};
+            if (ready_control != 0 &&
+                automation::control(dialog->hwnd, ready_control).value_or(automation::ControlInfo{}).text.empty())
+                return {};
+            return describe(*dialog, automation::controls(dialog->hwnd));
         })) {
         report(shot, platform::format("dialog %d did not come up", template_id));
         return std::nullopt;
@@ -332,6 +372,12 @@ std::optional<Target> do_step(const Shot& shot, std::uint32_t pid, Hwnd window) 
     }
     case Step::ktag_wait:
         return dialog_of(shot, pid, IDD_KTAG_WAIT);
+    case Step::ink_info:
+        // Ready once the last cartridge's column is filled.
+        if (automation::click(window, IDC_KTAGINFO_BTN))
+            return dialog_of(shot, pid, IDD_INK_INFO, IDC_INKINFO_LOGO1 + KTAG_CARTRIDGES - 1);
+        report(shot, "the ink information button is not offered");
+        return std::nullopt;
     case Step::ktag_warning:
         if (const GENUINEROW* row = genuine_row(shot.opening)) return dialog_of(shot, pid, row->warning);
         report(shot, "no cartridge check was opened");

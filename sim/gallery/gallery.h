@@ -35,6 +35,10 @@ enum class Opening {
     genuine_region1,
     genuine_region2,
     genuine_region3,
+    // The ink monitor program's pop-up for the black ink, low or out, started with its command
+    // file as the status window starts it.
+    ink_monitor_low,
+    ink_monitor_end,
 };
 
 // What the user does in the opened window before the shot.
@@ -46,6 +50,7 @@ enum class Step {
     agent_wait,      // switches shared-printer monitoring on and presses OK: the agent's wait dialog
     ktag_wait,       // waits for the cartridge check's wait window
     ktag_warning,    // waits for the cartridge warning of the opening's region
+    ink_info,        // presses the ink information button: the chips of every cartridge read
 };
 
 struct Shot {

@@ -46,6 +46,11 @@ constexpr Shot kShots[] = {
     {"ktag-warning-region1", kEnglish, kForeignInk, Opening::genuine_region1, Step::ktag_warning},
     {"ktag-warning-region2", kEnglish, kForeignInk, Opening::genuine_region2, Step::ktag_warning},
     {"ktag-warning-region3", kEnglish, kForeignInk, Opening::genuine_region3, Step::ktag_warning},
+    // The cartridges' chips, and the ink monitor program's pop-ups.
+    {"ink-info", kEnglish, kReady, Opening::detail_form, Step::ink_info},
+    {"ink-info-de", kGerman, kReady, Opening::detail_form, Step::ink_info},
+    {"ink-monitor-low", kEnglish, kInkLow, Opening::ink_monitor_low, Step::none},
+    {"ink-monitor-end", kEnglish, kReady, Opening::ink_monitor_end, Step::none},
     // Last: it leaves the status agent switched on.
     {"agent-wait", kEnglish, kReady, Opening::preferences, Step::agent_wait},
 };

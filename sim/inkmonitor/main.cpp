@@ -2,8 +2,7 @@
 // started with "/FU" and a command file (UTF-16, one option a line: "/PPOP", the printer "/p",
 // driver "/d", port "/o", model "/m", the state "/PS" ("L" low, "E" end) and the ink "/X"), deletes
 // that file, holds the ink's mutex and shows a small pop-up naming the ink until it is closed.
-// While the pop-up is up, "<root>/sim/inkmonitor/<pid>.pid" holds the mutex name, so tests and the
-// gallery find the program that the status window started and close its window.
+// While the pop-up is up, its pid file (pid_files.h) holds the mutex name.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -24,10 +23,11 @@
 #include "platform/core/root.h"
 #include "platform/core/text.h"
 #include "platform/kernel/named_mutex.h"
-#include "platform/process/command_line.h"
 #include "platform/resource/templates.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window_ops.h"
+#include "sim/inkmonitor/pid_files.h"
+#include "sim/runner/runner_options.h"
 
 namespace {
 
@@ -56,10 +56,8 @@ struct Request {
 };
 
 std::optional<Request> read_request(int argc, char** argv) {
-    const std::optional<std::string> line =
-        vqr::platform::quote_command_line(std::vector<std::string>(argv + 1, argv + argc));
     vqr::CommandInfo info;
-    if (!line || !info.parse(*line)) return std::nullopt;
+    if (!info.parse(vqr::sim::option_line(std::vector<std::string>(argv + 1, argv + argc)))) return std::nullopt;
     Request r{info.m_szPrinterName, info.m_szPortName, {}, -1};
     for (const vqr::CommandOption& option : info.m_aOptions) {
         const std::string name = vqr::platform::utf16_to_utf8(option.m_strName);
@@ -96,12 +94,11 @@ res::DialogTemplate popup_template(const Request& r, const std::string& ink) {
          res::child_control(ui::IDOK, "BUTTON", "OK", 75, 40, 50, 14, res::BS_DEFPUSHBUTTON | res::WS_TABSTOP)});
 }
 
-// "<root>/sim/inkmonitor/<pid>.pid" for as long as it lives.
+// This program's pid file for as long as it lives.
 class PidFile {
 public:
     explicit PidFile(const std::string& mutex_name)
-        : path_(vqr::platform::root_subdir("sim") / "inkmonitor" /
-                (std::to_string(vqr::platform::current_process_id()) + ".pid")) {
+        : path_(vqr::sim::inkmonitor::pid_file(vqr::platform::current_process_id())) {
         std::error_code ec;
         std::filesystem::create_directories(path_.parent_path(), ec);
         vqr::platform::write_file(path_, mutex_name);
@@ -125,11 +122,12 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::string mutex_name = vqr::InkMonitorMutexName(request->printer, request->ink);
+    // Announced first, so the file outlives the mutex: once it is gone, so is the mutex.
+    const PidFile announced(mutex_name);
     bool existed = false;
     const std::optional<vqr::platform::NamedMutex> mutex =
         vqr::platform::NamedMutex::create(mutex_name, &existed, true);
     if (!mutex || existed) return kExitAlreadyShown;
-    const PidFile pid_file(mutex_name);
     ui::DialogParams params;
     params.proc = [](ui::Hwnd dialog, ui::Uint message, ui::WParam wParam, ui::LParam) -> ui::LResult {
         if (message == ui::WM_INITDIALOG) return 1;

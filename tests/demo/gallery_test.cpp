@@ -39,7 +39,8 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
           "status-progress-de", "status-menu", "version", "trouble-viewer", "print-queue", "document-properties",
           "entry-icon", "entry-icon-de", "preferences", "preferences-de", "preferences-shop",
           "preferences-shop-de", "agent-wait", "ktag-wait", "ktag-warning", "ktag-warning-de",
-          "ktag-warning-region1", "ktag-warning-region2", "ktag-warning-region3"}) {
+          "ktag-warning-region1", "ktag-warning-region2", "ktag-warning-region3", "ink-info", "ink-info-de",
+          "ink-monitor-low", "ink-monitor-end"}) {
         const fs::path png = shots / (std::string(name) + ".png");
         const QImage image(QString::fromStdString(png.string()));
         ASSERT_FALSE(image.isNull()) << png;
@@ -48,7 +49,8 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
         EXPECT_GE(colours(image), kFewestColours) << name;
     }
     for (const std::string form :
-         {"status-detail", "status-popup", "status-progress", "entry-icon", "preferences", "preferences-shop"}) {
+         {"status-detail", "status-popup", "status-progress", "entry-icon", "preferences", "preferences-shop",
+          "ink-info"}) {
         EXPECT_NE(platform::read_file(shots / (form + ".png")), platform::read_file(shots / (form + "-de.png")))
             << form;
     }

@@ -11,6 +11,8 @@
 #include "foundation/config/target_keys.h"
 #include "session/print_job_block.h"
 #include "status_window/detail/detail.h"
+#include "sim/inkmonitor/pid_files.h"
+#include "tests/alerts/package_fixture.h"
 #include "tests/status_window/detail/detail_fixture.h"
 #include "tests/status_window/detail/job_block.h"
 #include "tests/support/test_env.h"
@@ -280,7 +282,8 @@ TEST_F(DetailWindow, JobWaitingForTurnOverLeavesTheWindowIdle) {
 
 TEST_F(DetailWindow, AnInkWithoutColourNameEndsOnlyTheInkBookkeeping) {
     // Three inks of the model's four: the fourth has no ink code and so no colour name. The ink
-    // monitor step after the bookkeeping still runs for the ink that is out.
+    // monitor step after the bookkeeping still runs for the ink that is out: the driver's ink
+    // monitor program shows its ink-end pop-up.
     ChangePrinter([](sim::printer::PrinterState& s) {
         s.inks.resize(3);
         s.inks[1].level = 0;
@@ -297,8 +300,11 @@ TEST_F(DetailWindow, AnInkWithoutColourNameEndsOnlyTheInkBookkeeping) {
     EXPECT_TRUE(TraceReaches("InkStatus Write Registry Complete\n"));
     const auto path = FindTargetKey(kDetailPrinter, TARGET_KLL);
     ASSERT_TRUE(path);
-    EXPECT_EQ(RegistryKey(HKEY_CURRENT_USER, *path + "\\IC_JP\\PopupInk01").readDword("InkRemain", 100), 0u);
-    EXPECT_TRUE(TraceReaches("InkMonitor is not available (E, 1)\n"));
+    const RegistryKey ink(HKEY_CURRENT_USER, *path + "\\IC_JP\\PopupInk01");
+    EXPECT_EQ(ink.readDword("InkRemain", 100), 0u);
+    EXPECT_TRUE(wait_until([&] { return ink.readDword("Popup", 0) == 2; }, kDetailWaitMs)) << "the end pop-up is shown";
+    EXPECT_TRUE(wait_until([] { return sim::inkmonitor::running().size() == 1; }, kDetailWaitMs));
+    EXPECT_TRUE(CloseInkMonitors());
 }
 
 TEST_F(DetailWindow, ErrorWhilePrintingSwitchesToThePopup) {
