@@ -15,9 +15,9 @@
 #include "alerts/chip/ktag_data.h"
 #include "alerts/ink_monitor/ink_monitor.h"
 #include "foundation/cmdline/option_file.h"
+#include "foundation/config/default_settings.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
-#include "foundation/config/target_keys.h"
 #include "foundation/profile/install_profile.h"
 #include "platform/core/file.h"
 #include "platform/core/format.h"
@@ -207,11 +207,11 @@ std::optional<platform::Process> open_ink_monitor(const Shot& shot, const char* 
     if (spooler == nullptr || spooler->open_printer(kPrinter, printer) != platform::spool::ERROR_SUCCESS ||
         printer.get_printer(info) != platform::spool::ERROR_SUCCESS)
         return std::nullopt;
-    const std::optional<std::string> key = FindTargetKey(TargetNameOf(kPrinter, info.portName));
+    std::string key;
     const std::optional<std::string> text =
         CInkMonitor::CommandText(kPrinter, kDriver, info.portName, kModel, state, kBlackInk);
-    if (!key || !text ||
-        !RegistryKey(HKEY_CURRENT_USER, PopupInkKeyPath(*key, kBlackInk), true, KEY_ALL_ACCESS)
+    if (EnsureTargetKey(kPrinter, info.portName, kModel, key, nullptr) != ENSURE_TARGET_OK || !text ||
+        !RegistryKey(HKEY_CURRENT_USER, PopupInkKeyPath(key, kBlackInk), true, KEY_ALL_ACCESS)
              .writeString("Color", "BK"))
         return std::nullopt;
     const std::optional<fs::path> file = WriteOptionFileString(platform::utf8_to_utf16(*text));

@@ -171,7 +171,8 @@ bool CDetail::GetInkInfoRecord(StatusBuff& buff) const {
     if (m_pPrinterStatus == nullptr) return false;
     const int iStatusNo = m_pPrinterStatus->GetStatusNo();
     // Stored and communication-error states carry no record of the printer's own.
-    if (iStatusNo == STATUS_NO_STORED || iStatusNo == STATUS_NO_COMM_ERROR || iStatusNo == STATUS_NO_COMM_ERROR_REPORTED)
+    if (iStatusNo == STATUS_NO_STORED || iStatusNo == STATUS_NO_COMM_ERROR ||
+        iStatusNo == STATUS_NO_COMM_ERROR_REPORTED)
         return false;
     return m_pPrinterStatus->GetStatusBuff(&buff) != 0;
 }

@@ -10,8 +10,8 @@
 
 #include "foundation/config/target_keys.h"
 #include "session/print_job_block.h"
-#include "status_window/detail/detail.h"
 #include "sim/inkmonitor/pid_files.h"
+#include "status_window/detail/detail.h"
 #include "tests/alerts/package_fixture.h"
 #include "tests/status_window/detail/detail_fixture.h"
 #include "tests/status_window/detail/job_block.h"
