@@ -14,11 +14,18 @@
 namespace vqr::test {
 
 bool CloseInkMonitors() {
-    for (const std::uint32_t pid : sim::inkmonitor::running()) {
-        for (const platform::ui::automation::WindowInfo& w : platform::ui::automation::top_level_windows(pid))
-            platform::ui::automation::close_window(w.hwnd);
-    }
-    return wait_until([] { return sim::inkmonitor::running().empty(); }, 20000);
+    namespace am = platform::ui::automation;
+    // A program may still be on its way to its window, so its windows are closed as they come.
+    return wait_until(
+        [] {
+            for (const std::uint32_t pid : sim::inkmonitor::running()) {
+                for (const am::WindowInfo& w : am::top_level_windows(pid)) {
+                    if (w.visible) am::close_window(w.hwnd);
+                }
+            }
+            return sim::inkmonitor::running().empty();
+        },
+        20000);
 }
 
 void PackageTest::SetUp() {

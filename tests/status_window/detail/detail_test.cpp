@@ -131,6 +131,30 @@ TEST_F(DetailWindow, UserOpenedDetailWindowStaysOnANormalStatus) {
     EXPECT_LE(Count(Trace(), "Exit CDetail::EndProc\n"), 1u);
 }
 
+TEST_F(DetailWindow, InkDetailsButtonOpensTheInkInformationOfTheChips) {
+    auto host = Start(VQR_DLGTYPE_DETAIL);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(ShowsText(window->hwnd, kTextReady));
+    ASSERT_TRUE(Pressable(window->hwnd, IDC_KTAGINFO_BTN));
+    ASSERT_TRUE(am::click(window->hwnd, IDC_KTAGINFO_BTN));
+    std::optional<am::WindowInfo> dialog;
+    // The first cartridge's chip names it; its ink code (yellow) gives its icon.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return (dialog = am::find_window(static_cast<std::uint32_t>(host->pid()), IDD_INK_INFO_DIALOG)) &&
+                   dialog->visible && ControlText(dialog->hwnd, 440) == "KT-44Y";
+        },
+        kDetailWaitMs));
+    EXPECT_TRUE(am::control(dialog->hwnd, 420).value_or(am::ControlInfo{}).visible);
+    Screenshot(dialog->hwnd, "ink-info");
+    ASSERT_TRUE(am::click(dialog->hwnd, platform::ui::IDCANCEL));
+    ASSERT_TRUE(wait_until(
+        [&] { return !am::find_window(static_cast<std::uint32_t>(host->pid()), IDD_INK_INFO_DIALOG); }, kDetailWaitMs));
+    ASSERT_TRUE(am::close_window(window->hwnd));
+    EXPECT_EQ(host->wait_exit(kWaitMs), platform::ui::IDCANCEL);
+}
+
 TEST_F(DetailWindow, SecondWindowOfThePrinterHandsOverAndNeverShows) {
     auto first = Start(VQR_DLGTYPE_DETAIL);
     const auto window = Shown(*first);
