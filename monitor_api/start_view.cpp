@@ -22,8 +22,6 @@
 #include "session/timer_num.h"
 #include "platform/core/file.h"
 #include "platform/core/text.h"
-#include "platform/process/command_line.h"
-#include "platform/process/process.h"
 #include "platform/profile/profile.h"
 #include "platform/resource/module.h"
 #include "status_window/detail/detail.h"
@@ -86,10 +84,7 @@ void KickEntryIconDialog(const TraceScope& cTrace, const CBaseInfo& cBaseInfo) {
         return;
     }
     TraceWrite(cTrace, "Entry icon param : %s\n", strCommand->c_str());
-    if (!platform::Process::start(*strCommand)) {
-        platform::delete_file(*file);
-        TraceWrite(cTrace, "Kick Error Entry icon dialog\n");
-    }
+    if (!StartWithOptionFile(strCommand, *file)) TraceWrite(cTrace, "Kick Error Entry icon dialog\n");
 }
 
 int StartView(int iViewType, const std::string& strPrinter, const std::string& strDriver, const std::string& strPort,
