@@ -22,8 +22,6 @@
 #include "session/timer_num.h"
 #include "platform/core/file.h"
 #include "platform/core/text.h"
-#include "platform/process/command_line.h"
-#include "platform/process/process.h"
 #include "platform/profile/profile.h"
 #include "platform/resource/module.h"
 #include "status_window/detail/detail.h"
@@ -79,20 +77,14 @@ void KickEntryIconDialog(const TraceScope& cTrace, const CBaseInfo& cBaseInfo) {
     }
     const std::optional<std::filesystem::path> file =
         WriteOptionFileString(platform::utf8_to_utf16("/TD\n" + FormatCountedOption("P", strPrinter)));
-    // Every part is quoted by the command-line rules, so blanks or quotes in the runner's or the
-    // option file's path (the root's) stay inside their argument.
-    const std::optional<std::string> strCommand =
-        file ? platform::quote_command_line({strRunner, "/FU", file->string()}) : std::nullopt;
+    const std::optional<std::string> strCommand = file ? OptionFileCommand(strRunner, *file) : std::nullopt;
     if (!strCommand) {
         TraceWrite(cTrace, "Kick Error Entry icon dialog\n");
         if (file) platform::delete_file(*file);
         return;
     }
     TraceWrite(cTrace, "Entry icon param : %s\n", strCommand->c_str());
-    if (!platform::Process::start(*strCommand)) {
-        platform::delete_file(*file);
-        TraceWrite(cTrace, "Kick Error Entry icon dialog\n");
-    }
+    if (!StartWithOptionFile(strCommand, *file)) TraceWrite(cTrace, "Kick Error Entry icon dialog\n");
 }
 
 int StartView(int iViewType, const std::string& strPrinter, const std::string& strDriver, const std::string& strPort,

@@ -198,6 +198,27 @@ def speaker():
                'stroke-linecap="round"/>\n')
 
 
+# The ink icons of the ink information dialog: a cartridge of the ink's colour with a drop.
+INK_ICONS = {
+    779: ("black", "#2b2f33"), 780: ("matte black", "#4a4d50"), 781: ("cyan", "#1fa9e1"),
+    782: ("magenta", "#d6247c"), 783: ("light cyan", "#8fd3f0"), 784: ("light magenta", "#ef93c0"),
+    785: ("yellow", "#f2c500"), 786: ("light black", "#7d8489"), 787: ("blue", "#2f5fd0"),
+    788: ("light light black", "#b3b9be"), 789: ("clear", "#e8edf2"), 790: ("orange", "#f08a1c"),
+    791: ("green", "#2fa05a"),
+}
+
+
+def ink_icon(title, colour):
+    """A cartridge seen from the front: its ink window in the ink's colour and a drop on the label."""
+    return svg(32, 32,
+               f'<title>{title}</title>\n'
+               '<rect x="7" y="2" width="18" height="28" rx="3" fill="#eef1f4" stroke="#5b646e" stroke-width="1.5"/>\n'
+               '<rect x="12" y="0.8" width="8" height="3" rx="1" fill="#5b646e"/>\n'
+               f'<rect x="10" y="15" width="12" height="12" rx="1.5" fill="{colour}" stroke="#434b54" stroke-width="0.8"/>\n'
+               f'<path d="M16 5 C18 8 20 10 20 11.5 A4 4 0 0 1 12 11.5 C12 10 14 8 16 5 Z" fill="{colour}" '
+               'stroke="#434b54" stroke-width="0.8"/>\n')
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "art")
     os.makedirs(out, exist_ok=True)
@@ -213,6 +234,8 @@ def main():
     files["503.svg"] = tray_choice(LIGHT["orange"])
     files["611.svg"] = tray_area()
     files["612.svg"] = speaker()
+    for pid, (title, colour) in INK_ICONS.items():
+        files[f"{pid}.svg"] = ink_icon(title + " ink", colour)
     for name, text in files.items():
         with open(os.path.join(out, name), "w", encoding="utf-8") as f:
             f.write(text)

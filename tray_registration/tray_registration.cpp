@@ -47,15 +47,6 @@ std::string TrayProgramPath(std::string_view strDriver, std::string_view strMode
     return GetDriverValue(strDriver, strPrinter, "K_SICN");
 }
 
-// "program /FU "option file" [more...]" with each part quoted by the command-line rules, so
-// blanks or quotes in the paths stay inside their argument.
-std::optional<std::string> OptionFileCommand(std::string_view strProgram, const std::filesystem::path& optionFile,
-                                             std::vector<std::string> aMore = {}) {
-    std::vector<std::string> aArgs = {std::string(strProgram), "/FU", optionFile.string()};
-    aArgs.insert(aArgs.end(), aMore.begin(), aMore.end());
-    return platform::quote_command_line(aArgs);
-}
-
 // The log-on entry's option file is the argument after "/FU" (or "/F"); it is deleted with the
 // entry. The entry is split by the command-line rules, so a program path in quotes is never
 // taken for it.
@@ -72,9 +63,8 @@ void DeleteEntryOptionFile(const TraceScope& cTrace, std::string_view strEntry) 
 // Starts `strCommand`; on failure the option file made for it is deleted.
 bool StartWithOptionFile(const TraceScope& cTrace, const std::optional<std::string>& strCommand,
                          const std::filesystem::path& optionFile) {
-    if (strCommand && Execute(*strCommand)) return true;
+    if (vqr::StartWithOptionFile(strCommand, optionFile)) return true;
     TraceWrite(cTrace, "can't start : %s\n", strCommand ? strCommand->c_str() : "(no command line)");
-    platform::delete_file(optionFile);
     return false;
 }
 

@@ -29,6 +29,45 @@ constexpr std::uint32_t KTAG_CHANNELS[] = {TW_CHANNEL_COMMAND, TW_CHANNEL_NETWOR
 
 }  // namespace
 
+bool SelectChipChannel(CTwCmdChnl& cChannel) {
+    for (int iAttempt = 0; iAttempt < KTAG_SELECT_ATTEMPTS; ++iAttempt) {
+        for (const std::uint32_t* pChannel = KTAG_CHANNELS; *pChannel != 0; ++pChannel) {
+            if (cChannel.SelectChannel(*pChannel, TW_MODE_COMMAND) == 1) return true;
+        }
+    }
+    return false;
+}
+
+bool OpenChipChannel(CTwCmdChnl& cChannel) {
+    TraceScope scope("OpenChipChannel");
+    if (const int iRet = cChannel.OpenChannel(); iRet <= 0) {
+        TraceWrite(scope, "Error : Channel Open : iRet=%d\n", iRet);
+        return false;
+    }
+    if (cChannel.GetSelectedChannel() == TW_CHANNEL_NETWORK && cChannel.CheckPrintServer() != PRINT_SERVER_YES) {
+        TraceWrite(scope, "Print server check failed\n");
+        return false;
+    }
+    return true;
+}
+
+int ReadChipReply(const TraceScope& scope, CTwCmdChnl& cChannel, int iResult, KTAGINFO* aRecords, int iSlot) {
+    CommandRecord record;
+    const bool bReply = cChannel.PeekReply(record) != 0;
+    if (bReply) cChannel.PopReply();
+    if (iResult <= 0 || !bReply) {
+        TraceWrite(scope, "TWAPI function call error. return value = %d\n", iResult);
+        return 0;
+    }
+    const int iLength = std::min(record.m_iReplyLength, static_cast<int>(record.m_vecReply.size()));
+    const std::string strReply(record.m_vecReply.begin(), record.m_vecReply.begin() + iLength);
+    TraceWrite(scope, "KTAG reply : %s\n", strReply.c_str());
+    TraceWrite(scope, "KTAG reply length : %d\n", iLength);
+    const int iParsed = AnalyzeInfomationData(record.m_vecReply.data(), iLength, aRecords, iSlot);
+    TraceWrite(scope, "Analyze KTAG reply result : %d\n", iParsed);
+    return iParsed;
+}
+
 // ---- CKtagCheckBase ----
 
 CKtagCheckBase::CKtagCheckBase(Hwnd hOwner) : CLoopDialogBase(IDD_KTAG_WAIT, hOwner) {}
@@ -210,12 +249,7 @@ int KtagIIStatusCheck::CheckComInkStatus(const std::string& strPrinter, int iMas
     m_pCmdChannel = std::make_unique<CTwCmdChnl>(TW_NAME_PRINTER, strName.c_str(), 0);
     if (m_pCmdChannel->IsEnable() == 0) return m_iResult = KTAG_ERR_NO_LINK;
     if (!m_pCmdChannel->HasName()) return m_iResult = KTAG_ERR_CHANNEL_OBJECT;
-    bool bSelected = false;
-    for (int iAttempt = 0; iAttempt < KTAG_SELECT_ATTEMPTS && !bSelected; ++iAttempt) {
-        for (const std::uint32_t* pChannel = KTAG_CHANNELS; *pChannel != 0 && !bSelected; ++pChannel)
-            bSelected = m_pCmdChannel->SelectChannel(*pChannel, TW_MODE_COMMAND) == 1;
-    }
-    if (!bSelected) {
+    if (!SelectChipChannel(*m_pCmdChannel)) {
         TraceWrite(scope, "Channel select error\n");
         return m_iResult = KTAG_ERR_CHANNEL;
     }
@@ -226,12 +260,7 @@ int KtagIIStatusCheck::CheckComInkStatus(const std::string& strPrinter, int iMas
 
 void KtagIIStatusCheck::StartWork(Hwnd hWnd) {
     TraceScope scope("KtagIIStatusCheck::StartWork");
-    if (m_pCmdChannel->OpenChannel() <= 0) return Finish(KTAG_ERR_CHANNEL);
-    if (m_pCmdChannel->GetSelectedChannel() == TW_CHANNEL_NETWORK &&
-        m_pCmdChannel->CheckPrintServer() != PRINT_SERVER_YES) {
-        TraceWrite(scope, "Print server check failed\n");
-        return Finish(KTAG_ERR_CHANNEL);
-    }
+    if (!OpenChipChannel(*m_pCmdChannel)) return Finish(KTAG_ERR_CHANNEL);
     for (KTAGINFO& info : m_aKtagInfo) info = KTAGINFO{};
     for (int& iRead : m_aiReadResult) iRead = 0;
     if (m_pCmdChannel->StartBlockingThread(hWnd, KTAG_COMMAND_PERIOD, hWnd == 0 ? CommandCallback : nullptr, this) != 1)
@@ -260,19 +289,8 @@ void KtagIIStatusCheck::SendReadCommand() {
 void KtagIIStatusCheck::OnChannelMessage(Uint uMsg, WParam wParam, LParam lParam) {
     TraceScope scope("KtagIIStatusCheck::OnChannelMessage");
     if (uMsg != WM_TWSENDREV || static_cast<int>(wParam) != m_pCmdChannel->GetHandle()) return;
-    const int iResult = static_cast<int>(lParam);
-    CommandRecord record;
-    const bool bReply = m_pCmdChannel->PeekReply(record) != 0;
-    if (bReply) m_pCmdChannel->PopReply();
-    if (iResult <= 0 || !bReply) {
-        TraceWrite(scope, "TWAPI function call error. return value = %d\n", iResult);
-        return Finish(KTAG_ERR_SEND);
-    }
-    const int iLength = std::min(record.m_iReplyLength, static_cast<int>(record.m_vecReply.size()));
-    const std::string strReply(record.m_vecReply.begin(), record.m_vecReply.begin() + iLength);
-    TraceWrite(scope, "KTAG reply : %s\n", strReply.c_str());
-    TraceWrite(scope, "KTAG reply length : %d\n", iLength);
-    const int iParsed = AnalyzeInfomationData(record.m_vecReply.data(), iLength, m_aKtagInfo, m_iSlot);
+    const int iParsed = ReadChipReply(scope, *m_pCmdChannel, static_cast<int>(lParam), m_aKtagInfo, m_iSlot);
+    if (iParsed == 0) return Finish(KTAG_ERR_SEND);
     m_aiReadResult[m_iSlot] = iParsed;
     const bool bD4 = m_pCmdChannel->GetSelectedChannel() == TW_CHANNEL_NETWORK &&
                      m_pCmdChannel->GetPrintServerType() == PRINT_SERVER_YES;

@@ -20,6 +20,18 @@ class CTwCmdChnl;
 
 inline constexpr int IDD_KTAG_WAIT = 107;
 
+class TraceScope;
+
+// The channel chip reads go over: the command channel, else the network channel, in up to three
+// rounds; true when one is selected.
+bool SelectChipChannel(CTwCmdChnl& cChannel);
+// Opens the selected channel; a network channel must lead to a print server that passes the
+// check. False (traced) otherwise.
+bool OpenChipChannel(CTwCmdChnl& cChannel);
+// Takes the reply of a command result (`iResult`, the message's length) off the channel and parses
+// it into aRecords[iSlot]: 1 parsed, -1 not, 0 when the read itself failed.
+int ReadChipReply(const TraceScope& scope, CTwCmdChnl& cChannel, int iResult, KTAGINFO* aRecords, int iSlot);
+
 // Result codes of both checkers.
 enum : int {
     KTAG_OK = 0,

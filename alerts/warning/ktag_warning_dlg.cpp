@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "alerts/ink_info/prn_ink_info.h"
 #include "foundation/config/dat_reader.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/trace/trace_log.h"
@@ -68,8 +69,14 @@ constexpr int IDI_KTAG_DEFAULT = 32124;
 constexpr int IDI_KTAG_WARNING = 32125;
 constexpr int IDS_KTAG_LINK = 33012;
 
-// The name string of each cartridge's row, in cartridge order.
-constexpr int g_KtagCartridgeNameTable[KTAG_CARTRIDGES] = {30665, 30666, 30667, 30668, 30669, 30670};
+// Each cartridge's row: its name string and cartridge type number, in cartridge order.
+struct KTAGROWNAME {
+    int iNameString;
+    int iType;
+};
+constexpr KTAGROWNAME g_KtagCartridgeNameTable[KTAG_CARTRIDGES] = {
+    {30665, 4}, {30666, 0}, {30667, 5}, {30668, 6}, {30669, 3}, {30670, 2},
+};
 
 // A hexadecimal or decimal style value; nullopt for a missing, empty or unreadable string.
 std::optional<std::uint32_t> StyleNumber(const std::string& strText, int iBase) {
@@ -177,9 +184,15 @@ void CKtagWarningDlg::MakeMsgString() {
     const platform::res::ResourceModule* pModule = m_pModule != nullptr ? m_pModule : GetResourceModule();
     int iRow = 0;
     for (int i = 0; i < KTAG_CARTRIDGES; ++i) m_astrRows[i].clear();
+    CPrnInkInfo cInkInfo(pModule);
+    const std::string strPrinter = GetLibraryState().CopyBaseInfo().GetPrinterName();
     for (int i = 0; i < KTAG_CARTRIDGES; ++i) {
         if (m_aiFlags[i] != 1) continue;
-        std::string strName = platform::res::module_string(pModule, g_KtagCartridgeNameTable[i]);
+        const KTAGROWNAME& row = g_KtagCartridgeNameTable[i];
+        // Without the driver's type text the name string alone names the cartridge.
+        std::string strName;
+        if (!cInkInfo.GetCardridgeTypeNum(strPrinter, row.iNameString, row.iType, strName))
+            strName = cInkInfo.GetCardridgeTypeName(row.iNameString);
         if (!strName.empty()) m_astrRows[iRow++] = std::move(strName);
     }
     m_strMainText = LoadString(m_Row.iMainText);

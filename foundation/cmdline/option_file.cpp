@@ -6,6 +6,8 @@
 #include "platform/core/file.h"
 #include "platform/core/root.h"
 #include "platform/core/text.h"
+#include "platform/process/command_line.h"
+#include "platform/process/process.h"
 
 namespace vqr {
 
@@ -63,6 +65,19 @@ std::optional<fs::path> WriteOptionFileString(std::u16string_view text) {
     if (platform::write_file(*file, platform::utf16le_bytes(withNull))) return file;
     platform::delete_file(*file);
     return std::nullopt;
+}
+
+std::optional<std::string> OptionFileCommand(std::string_view strProgram, const fs::path& optionFile,
+                                             const std::vector<std::string>& aMore) {
+    std::vector<std::string> aArgs = {std::string(strProgram), "/FU", optionFile.string()};
+    aArgs.insert(aArgs.end(), aMore.begin(), aMore.end());
+    return platform::quote_command_line(aArgs);
+}
+
+bool StartWithOptionFile(const std::optional<std::string>& strCommand, const fs::path& optionFile) {
+    if (strCommand && platform::Process::start(*strCommand)) return true;
+    platform::delete_file(optionFile);
+    return false;
 }
 
 }  // namespace vqr

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vqr {
 
@@ -29,5 +30,14 @@ bool DeleteOptionFile(std::string_view strName);
 // Writes `text` as one string, with its terminating null, into a new option file in the
 // temporary folder; its path, or nullopt (and no file left behind) when it cannot be written.
 std::optional<std::filesystem::path> WriteOptionFileString(std::u16string_view text);
+
+// "program /FU "option file" [more...]" with each part quoted by the command-line rules, so
+// blanks or quotes in the paths stay inside their argument; nullopt when a part cannot be quoted.
+std::optional<std::string> OptionFileCommand(std::string_view strProgram, const std::filesystem::path& optionFile,
+                                             const std::vector<std::string>& aMore = {});
+
+// Starts `strCommand`, which names `optionFile`; the started program owns the file, so on a failed
+// start (or without a command) the file is deleted here. True when the program started.
+bool StartWithOptionFile(const std::optional<std::string>& strCommand, const std::filesystem::path& optionFile);
 
 }  // namespace vqr

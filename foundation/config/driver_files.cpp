@@ -30,13 +30,13 @@ DriverFiles FilesOf(const DriverInfo& info) {
 
 }  // namespace
 
-std::optional<DriverFiles> GetPrinterDriverFiles(std::string_view strPrinter) {
+std::optional<DriverFiles> GetPrinterDriverFiles(std::string_view strPrinter, std::uint32_t dwLevel) {
     const std::shared_ptr<Spooler> pSpooler = spooler();
     PrinterHandle hPrinter;
     if (strPrinter.empty() || !pSpooler || pSpooler->open_printer(strPrinter, hPrinter) != ERROR_SUCCESS)
         return std::nullopt;
     DriverInfo info;
-    if (hPrinter.get_printer_driver(3, info) != ERROR_SUCCESS) return std::nullopt;
+    if (hPrinter.get_printer_driver(dwLevel, info) != ERROR_SUCCESS) return std::nullopt;
     return FilesOf(info);
 }
 

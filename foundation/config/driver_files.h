@@ -1,5 +1,6 @@
 #pragma once
 // Where a printer driver's files are, as the spooler records them.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +13,9 @@ struct DriverFiles {
     std::string m_strDataFile;    // the data file, joined to the driver directory when it has no "/"
 };
 
-// The printer's driver (driver information level 3); nullopt when the printer cannot be opened.
-std::optional<DriverFiles> GetPrinterDriverFiles(std::string_view strPrinter);
+// The printer's driver (driver information level 3, or 2 when asked: its files are in both);
+// nullopt when the printer cannot be opened.
+std::optional<DriverFiles> GetPrinterDriverFiles(std::string_view strPrinter, std::uint32_t dwLevel = 3);
 // The first installed driver with that name: exact when bIgnoreCase is false, else ignoring case.
 std::optional<DriverFiles> GetInstalledDriverFiles(std::string_view strDriver, bool bIgnoreCase);
 

@@ -1,7 +1,7 @@
 #pragma once
 // Identifiers of the cartridge check's and the job alerts' resources, shared by every language
-// module: the wait window and the four cartridge warnings with their texts and style strings, and
-// the dialogs that answer a print job's wait.
+// module: the wait window, the four cartridge warnings with their texts and style strings, the ink
+// information dialog, and the dialogs that answer a print job's wait.
 
 #define IDD_KTAG_WAIT               107
 #define IDC_KTAG_WAIT_TEXT          1070
@@ -28,6 +28,20 @@
 #define IDI_KTAG_WARNING            32125
 #define IDS_KTAG_CARTRIDGE1         30665
 #define IDS_KTAG_LINK               33012
+
+#define IDD_INK_INFO                136
+#define IDC_INKINFO_ICON1           420
+#define IDC_INKINFO_DATE1           430
+#define IDC_INKINFO_NAME1           440
+#define IDC_INKINFO_TYPE1           450
+#define IDC_INKINFO_LOGO1           460
+#define IDS_INKINFO_ERROR           30690
+#define IDS_INKINFO_DATE            30691
+#define IDS_INKINFO_LOGO_OK         30692
+#define IDS_INKINFO_UNREADABLE      30693
+#define IDS_INKINFO_LOGO_FLAGGED    30694
+#define IDS_INKINFO_BLACK_TYPE      30780
+#define IDS_INKINFO_COLOR_TYPE      30800
 
 // The job alerts: the two tray position alerts, double-sided printing and scrape reduction.
 #define IDD_CDDVD_TRAY_ALERT        141

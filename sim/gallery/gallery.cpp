@@ -12,12 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include "alerts/chip/ktag_data.h"
+#include "alerts/ink_monitor/ink_monitor.h"
+#include "foundation/cmdline/option_file.h"
+#include "foundation/config/default_settings.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
 #include "foundation/profile/install_profile.h"
 #include "platform/core/file.h"
 #include "platform/core/format.h"
 #include "platform/core/root.h"
+#include "platform/core/text.h"
 #include "platform/process/command_line.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
@@ -210,6 +215,29 @@ const JOBALERTROW* job_alert_row(Opening opening) {
         if (row.opening == opening) return &row;
     }
     return nullptr;
+// The ink monitor program with the command file the status window writes for the black ink (the
+// second), whose colour the status window's bookkeeping has stored.
+std::optional<platform::Process> open_ink_monitor(const Shot& shot, const char* state) {
+    constexpr int kBlackInk = 1;
+    platform::spool::PrinterHandle printer;
+    platform::spool::PrinterInfo info;
+    const std::shared_ptr<platform::spool::Spooler> spooler = platform::spool::spooler();
+    if (spooler == nullptr || spooler->open_printer(kPrinter, printer) != platform::spool::ERROR_SUCCESS ||
+        printer.get_printer(info) != platform::spool::ERROR_SUCCESS)
+        return std::nullopt;
+    std::string key;
+    const std::optional<std::string> text =
+        CInkMonitor::CommandText(kPrinter, kDriver, info.portName, kModel, state, kBlackInk);
+    if (EnsureTargetKey(kPrinter, info.portName, kModel, key, nullptr) != ENSURE_TARGET_OK || !text ||
+        !RegistryKey(HKEY_CURRENT_USER, PopupInkKeyPath(key, kBlackInk), true, KEY_ALL_ACCESS)
+             .writeString("Color", "BK"))
+        return std::nullopt;
+    const std::optional<fs::path> file = WriteOptionFileString(platform::utf8_to_utf16(*text));
+    if (!file) return std::nullopt;
+    std::optional<platform::Process> process =
+        start({GetDriverValue(kDriver, kPrinter, "INKMONITOR_NAME"), "/FU", file->string()}, language_of(shot));
+    if (!process) platform::delete_file(*file);
+    return process;
 }
 
 std::optional<platform::Process> open(const Shot& shot) {
@@ -219,6 +247,10 @@ std::optional<platform::Process> open(const Shot& shot) {
         return job ? start_runner(shot, {"/J", std::to_string(*job)}) : std::nullopt;
     }
     switch (shot.opening) {
+    case Opening::ink_monitor_low:
+        return open_ink_monitor(shot, "L");
+    case Opening::ink_monitor_end:
+        return open_ink_monitor(shot, "E");
     case Opening::detail_form:
         return start_runner(shot, {});
     case Opening::progress_form:
@@ -292,7 +324,8 @@ struct Target {
     bool menu = false;
 };
 
-std::optional<Target> dialog_of(const Shot& shot, std::uint32_t pid, int template_id) {
+// The dialog once it has settled; with `ready_control`, only once that control shows a text.
+std::optional<Target> dialog_of(const Shot& shot, std::uint32_t pid, int template_id, int ready_control = 0) {
     std::optional<automation::WindowInfo> dialog;
     if (!settles([&]() -> std::string {
             // The newest shown one: a dialog may open another of its template on top of itself.
@@ -300,7 +333,11 @@ std::optional<Target> dialog_of(const Shot& shot, std::uint32_t pid, int templat
             for (const automation::WindowInfo& w : automation::top_level_windows(pid)) {
                 if (w.templateId == template_id && w.visible) dialog = w;
             }
-            return dialog ? describe(*dialog, automation::controls(dialog->hwnd)) : std::string();
+            if (!dialog) return {};
+            if (ready_control != 0 &&
+                automation::control(dialog->hwnd, ready_control).value_or(automation::ControlInfo{}).text.empty())
+                return {};
+            return describe(*dialog, automation::controls(dialog->hwnd));
         })) {
         report(shot, platform::format("dialog %d did not come up", template_id));
         return std::nullopt;
@@ -357,6 +394,12 @@ std::optional<Target> do_step(const Shot& shot, std::uint32_t pid, Hwnd window) 
     }
     case Step::ktag_wait:
         return dialog_of(shot, pid, IDD_KTAG_WAIT);
+    case Step::ink_info:
+        // Ready once the last cartridge's column is filled.
+        if (automation::click(window, IDC_KTAGINFO_BTN))
+            return dialog_of(shot, pid, IDD_INK_INFO, IDC_INKINFO_LOGO1 + KTAG_CARTRIDGES - 1);
+        report(shot, "the ink information button is not offered");
+        return std::nullopt;
     case Step::ktag_warning:
         if (const GENUINEROW* row = genuine_row(shot.opening)) return dialog_of(shot, pid, row->warning);
         report(shot, "no cartridge check was opened");

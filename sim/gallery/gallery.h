@@ -41,6 +41,10 @@ enum class Opening {
     job_cd_tray,
     job_feeder_tray,
     job_scrape,
+    // The ink monitor program's pop-up for the black ink, low or out, started with its command
+    // file as the status window starts it.
+    ink_monitor_low,
+    ink_monitor_end,
 };
 
 // What the user does in the opened window before the shot.
@@ -53,6 +57,7 @@ enum class Step {
     ktag_wait,       // waits for the cartridge check's wait window
     ktag_warning,    // waits for the cartridge warning of the opening's region
     job_alert,       // waits for the alert that answers the opening's wait
+    ink_info,        // presses the ink information button: the chips of every cartridge read
 };
 
 struct Shot {

@@ -55,6 +55,11 @@ constexpr Shot kShots[] = {
     {"job-feeder-tray", kEnglish, "status 3; paper-path 1", Opening::job_feeder_tray, Step::job_alert},
     {"job-scrape", kEnglish, kPrinting, Opening::job_scrape, Step::job_alert},
     {"job-double-sided-he", kHebrew, kPrinting, Opening::job_double_sided, Step::job_alert},
+    // The cartridges' chips, and the ink monitor program's pop-ups.
+    {"ink-info", kEnglish, kReady, Opening::detail_form, Step::ink_info},
+    {"ink-info-de", kGerman, kReady, Opening::detail_form, Step::ink_info},
+    {"ink-monitor-low", kEnglish, kInkLow, Opening::ink_monitor_low, Step::none},
+    {"ink-monitor-end", kEnglish, kReady, Opening::ink_monitor_end, Step::none},
     // Last: it leaves the status agent switched on.
     {"agent-wait", kEnglish, kReady, Opening::preferences, Step::agent_wait},
 };

@@ -22,6 +22,7 @@ constexpr PackageFile kFiles[] = {
     {"PROGRESS_SVC", "bin/vqrprogsvc", Destination::InstallDir, "vqrprogsvc"},
     {"RUNNER_EXE", "bin/vqrview", Destination::InstallDir, "VQRVIEW1.EXE"},
     {"TWAPISET_EXE", "bin/vqrsim_twapiset", Destination::InstallDir, "twapiset.exe"},
+    {"INKMON_EXE", "bin/vqrinkmon", Destination::InstallDir, "VQRINKMN.EXE"},
 };
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr RegEnterRow kRegEnters[] = {
     {"DRV", "VQRSRV_INTERNALNAME", DataKind::Text, "KALMO_PM_RPCV2_01", ""},
     {"DRV", "ModelID", DataKind::Text, "@MODEL@", ""},
     {"DRV", "DepExe", DataKind::Text, "@INSTALL_DIR@/VQRINKOR.EXE", ""},
-    {"DRV", "INKMONITOR_NAME", DataKind::Text, "@INSTALL_DIR@/VQRINKMN.EXE", ""},
+    {"DRV", "INKMONITOR_NAME", DataKind::Text, "@INSTALL_DIR@/@INKMON_EXE@", ""},
     {"DRV", "DriverUpdateName", DataKind::DriverDir, "/VQRDRVUP.EXE", ""},
     // The old platform's link library is never taken here.
     {"DRV", "TWAPI32", DataKind::Text, "TWAPI9X.DLL", "WIN9X"},

@@ -17,6 +17,18 @@ VQR3UIRESModuleI_0D=@RES_HE@
 
 [@DRIVER@]
 DeviceName=@MODEL@
+
+; Cartridge type texts by cartridge type key, each after the cartridge's name (so it starts with a
+; blank), "/" between the product numbers of one cartridge.
+[InkInfo]
+BK=" KT-44BK"
+CL=" KT-44CL"
+CY=" KT-44C"
+MA=" KT-44M"
+YE=" KT-44Y"
+LC=" KT-44LC"
+LM=" KT-44LM"
+MK=" KT-44MK/KT-45MK"
 )";
 
 // Notify items: 001 ready, 009 paper, 011 communication error, 012 printer error, 014 off line,
@@ -84,6 +96,13 @@ ITEM012=1
 ITEM014=0
 ITEM501=1
 ITEM999=0
+
+; The cartridges the chips name, by their two ink codes: "IC1,IC2,name".
+[KTAG]
+BLACK00=258,514,KT-44BK
+COLOR00=257,513,KT-44Y
+COLOR01=259,515,KT-44LC
+COLOR02=260,516,KT-44LM
 
 [Language]
 English=9,1

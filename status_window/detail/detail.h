@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "alerts/job/progress_alert_dlg.h"
+#include "alerts/ink_info/ink_info_dlg.h"
 #include "foundation/dialog/dialog_base.h"
 #include "foundation/guards/map_file.h"
 #include "link/detail_tw_status.h"
@@ -164,6 +165,8 @@ private:
     void OnHelp();
     void OnServiceMessage();
     void OnKtagInfo();
+    // The current record for the ink information dialog; false for stored and communication-error states.
+    bool GetInkInfoRecord(StatusBuff& buff) const;
     void OnProgressStatus(WParam wParam, LParam lParam);
     void ProgressTimerStep();
     void OnProgressWait(WParam wParam, LParam lParam);
@@ -218,7 +221,8 @@ private:
     int m_iLastStatusResult = 0;  // the status thread's last result as it reached the window
     Hwnd m_hWaitDlg = 0;
     Hwnd m_hHelpWnd = 0;
-    bool m_bKtagInfoOpen = false;
+    // The ink information dialog while it is open; it gets every new status record.
+    CInkInfoDlg* m_pInkInfoDlg = nullptr;
     std::uint32_t m_dwWaitJob = 0;  // stored while the window is moved
     // A wait notice that came while a wait dialog ran (it reached the window through the dialog's
     // message loop): handled again once the running one is done.

@@ -440,8 +440,19 @@ void CDetail::OnServiceMessage() {
 
 void CDetail::OnKtagInfo() {
     TraceScope scope("CDetail::OnKtagInfo");
-    if (m_bKtagInfoOpen) return;
-    TraceWrite(scope, "Ink information dialog is not available\n");
+    if (m_pInkInfoDlg != nullptr) return;
+    TraceWrite(scope, "DoModal\n");
+    StatusBuff buff{};
+    std::uint16_t awInkIcon[KTAG_CARTRIDGES] = {};
+    std::uint32_t dwLogoFlags = INKINFO_NO_LOGO_FLAGS;
+    if (GetInkInfoRecord(buff)) {
+        for (int i = 0; i < KTAG_CARTRIDGES; ++i) awInkIcon[i] = buff.wInkId[i];
+        dwLogoFlags = buff.dwLogoFlags;
+    }
+    CInkInfoDlg dlg(m_hWnd);
+    m_pInkInfoDlg = &dlg;
+    dlg.DoModal(m_strPrinterName, m_strDataFile, awInkIcon, dwLogoFlags);
+    m_pInkInfoDlg = nullptr;
 }
 
 void CDetail::OnProgressStatus(WParam, LParam) {

@@ -2,6 +2,7 @@
 #include <iterator>
 #include <vector>
 
+#include "alerts/ink_monitor/ink_monitor.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
 #include "foundation/trace/trace_log.h"
@@ -162,7 +163,18 @@ int CDetail::GetStatus(int iResult) {
         CancelPrintingData();
     }
     if (!m_bDefaultStatus) PopupInkOrder();
+    if (m_pInkInfoDlg != nullptr && GetInkInfoRecord(buff)) m_pInkInfoDlg->SetPrinterStatus(buff);
     return 1;
+}
+
+bool CDetail::GetInkInfoRecord(StatusBuff& buff) const {
+    if (m_pPrinterStatus == nullptr) return false;
+    const int iStatusNo = m_pPrinterStatus->GetStatusNo();
+    // Stored and communication-error states carry no record of the printer's own.
+    if (iStatusNo == STATUS_NO_STORED || iStatusNo == STATUS_NO_COMM_ERROR ||
+        iStatusNo == STATUS_NO_COMM_ERROR_REPORTED)
+        return false;
+    return m_pPrinterStatus->GetStatusBuff(&buff) != 0;
 }
 
 void CDetail::StatusProc(int iCallReason, int iResult) {
@@ -345,7 +357,7 @@ void CDetail::PopupInkMonitor() {
         const char* pszColor = InkColorName(buff.wInkId[i]);
         // An ink without a colour name ends the bookkeeping, not the ink monitor starts below.
         if (pszColor == nullptr) break;
-        const RegistryKey ink(HKEY_CURRENT_USER, strKey + platform::format("\\PopupInk%.2d", i), true);
+        const RegistryKey ink(HKEY_CURRENT_USER, PopupInkKeyPath(m_strMonitorKey, i), true);
         if (ink.readString("Color") != pszColor) {
             ink.writeDword("Popup", 0);
             ink.writeDword("InkRemain", 100);
@@ -359,13 +371,15 @@ void CDetail::PopupInkMonitor() {
     }
     TraceWrite(scope, "InkStatus Write Registry Complete\n");
 
-    // The ink monitor program has no implementation in this build: each start it would get is traced.
+    CInkMonitor cInkMonitor;
     for (int i = 0; i < nInks; ++i) {
-        if (buff.byError == ERROR_INK && buff.Ink[i] == 0) TraceWrite(scope, "InkMonitor is not available (E, %d)\n", i);
+        if (buff.byError == ERROR_INK && buff.Ink[i] == 0)
+            cInkMonitor.InkMonitorExec(m_strPrinterName, m_strDriverName, m_strPortName, m_strModelID, "E", i);
     }
     for (int w = 0; w < buff.byWarnCount && w < STATUS_MAX_WARNINGS; ++w) {
         const int i = buff.byWarn[w] - WARN_INK_LOW;
-        if (i >= 0 && i < nInks) TraceWrite(scope, "InkMonitor is not available (L, %d)\n", i);
+        if (i >= 0 && i < nInks)
+            cInkMonitor.InkMonitorExec(m_strPrinterName, m_strDriverName, m_strPortName, m_strModelID, "L", i);
     }
 }
 

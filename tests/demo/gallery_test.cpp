@@ -63,7 +63,11 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
                                   "job-cd-tray",
                                   "job-feeder-tray",
                                   "job-scrape",
-                                  "job-double-sided-he"};
+                                  "job-double-sided-he",
+                                  "ink-info",
+                                  "ink-info-de",
+                                  "ink-monitor-low",
+                                  "ink-monitor-end"};
     for (const char* name : kNames) {
         const fs::path png = shots / (std::string(name) + ".png");
         const QImage image(QString::fromStdString(png.string()));
@@ -73,7 +77,8 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
         EXPECT_GE(colours(image), kFewestColours) << name;
     }
     for (const std::string form :
-         {"status-detail", "status-popup", "status-progress", "entry-icon", "preferences", "preferences-shop"}) {
+         {"status-detail", "status-popup", "status-progress", "entry-icon", "preferences", "preferences-shop",
+          "ink-info"}) {
         EXPECT_NE(platform::read_file(shots / (form + ".png")), platform::read_file(shots / (form + "-de.png")))
             << form;
     }

@@ -10,7 +10,9 @@
 
 #include "foundation/config/target_keys.h"
 #include "session/print_job_block.h"
+#include "sim/inkmonitor/pid_files.h"
 #include "status_window/detail/detail.h"
+#include "tests/alerts/package_fixture.h"
 #include "tests/status_window/detail/detail_fixture.h"
 #include "tests/status_window/detail/job_block.h"
 #include "tests/support/test_env.h"
@@ -127,6 +129,30 @@ TEST_F(DetailWindow, UserOpenedDetailWindowStaysOnANormalStatus) {
     ASSERT_TRUE(am::close_window(window->hwnd));
     EXPECT_EQ(host->wait_exit(kWaitMs), platform::ui::IDCANCEL);
     EXPECT_LE(Count(Trace(), "Exit CDetail::EndProc\n"), 1u);
+}
+
+TEST_F(DetailWindow, InkDetailsButtonOpensTheInkInformationOfTheChips) {
+    auto host = Start(VQR_DLGTYPE_DETAIL);
+    const auto window = Shown(*host);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(ShowsText(window->hwnd, kTextReady));
+    ASSERT_TRUE(Pressable(window->hwnd, IDC_KTAGINFO_BTN));
+    ASSERT_TRUE(am::click(window->hwnd, IDC_KTAGINFO_BTN));
+    std::optional<am::WindowInfo> dialog;
+    // The first cartridge's chip names it; its ink code (yellow) gives its icon.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return (dialog = am::find_window(static_cast<std::uint32_t>(host->pid()), IDD_INK_INFO_DIALOG)) &&
+                   dialog->visible && ControlText(dialog->hwnd, 440) == "KT-44Y";
+        },
+        kDetailWaitMs));
+    EXPECT_TRUE(am::control(dialog->hwnd, 420).value_or(am::ControlInfo{}).visible);
+    Screenshot(dialog->hwnd, "ink-info");
+    ASSERT_TRUE(am::click(dialog->hwnd, platform::ui::IDCANCEL));
+    ASSERT_TRUE(wait_until(
+        [&] { return !am::find_window(static_cast<std::uint32_t>(host->pid()), IDD_INK_INFO_DIALOG); }, kDetailWaitMs));
+    ASSERT_TRUE(am::close_window(window->hwnd));
+    EXPECT_EQ(host->wait_exit(kWaitMs), platform::ui::IDCANCEL);
 }
 
 TEST_F(DetailWindow, SecondWindowOfThePrinterHandsOverAndNeverShows) {
@@ -280,7 +306,8 @@ TEST_F(DetailWindow, JobWaitingForTurnOverLeavesTheWindowIdle) {
 
 TEST_F(DetailWindow, AnInkWithoutColourNameEndsOnlyTheInkBookkeeping) {
     // Three inks of the model's four: the fourth has no ink code and so no colour name. The ink
-    // monitor step after the bookkeeping still runs for the ink that is out.
+    // monitor step after the bookkeeping still runs for the ink that is out: the driver's ink
+    // monitor program shows its ink-end pop-up.
     ChangePrinter([](sim::printer::PrinterState& s) {
         s.inks.resize(3);
         s.inks[1].level = 0;
@@ -297,8 +324,11 @@ TEST_F(DetailWindow, AnInkWithoutColourNameEndsOnlyTheInkBookkeeping) {
     EXPECT_TRUE(TraceReaches("InkStatus Write Registry Complete\n"));
     const auto path = FindTargetKey(kDetailPrinter, TARGET_KLL);
     ASSERT_TRUE(path);
-    EXPECT_EQ(RegistryKey(HKEY_CURRENT_USER, *path + "\\IC_JP\\PopupInk01").readDword("InkRemain", 100), 0u);
-    EXPECT_TRUE(TraceReaches("InkMonitor is not available (E, 1)\n"));
+    const RegistryKey ink(HKEY_CURRENT_USER, *path + "\\IC_JP\\PopupInk01");
+    EXPECT_EQ(ink.readDword("InkRemain", 100), 0u);
+    EXPECT_TRUE(wait_until([&] { return ink.readDword("Popup", 0) == 2; }, kDetailWaitMs)) << "the end pop-up is shown";
+    EXPECT_TRUE(wait_until([] { return sim::inkmonitor::running().size() == 1; }, kDetailWaitMs));
+    EXPECT_TRUE(CloseInkMonitors());
 }
 
 TEST_F(DetailWindow, ErrorWhilePrintingSwitchesToThePopup) {

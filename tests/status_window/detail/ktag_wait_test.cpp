@@ -69,7 +69,7 @@ TEST_F(KtagWaitWindow, CancellingTheWarningCancelsTheJob) {
     ASSERT_TRUE(warning);
     const auto row = automation::control(warning->hwnd, 32900);
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->text, "Light Cyan (LC)") << "the flagged cartridge's name in the first row";
+    EXPECT_EQ(row->text, "Light Cyan (LC) KT-44LC") << "the flagged cartridge's name and type in the first row";
     ASSERT_TRUE(automation::click(warning->hwnd, platform::ui::IDCANCEL));
     EXPECT_TRUE(TraceReaches("*** Cancel job ***\n"));
     EXPECT_TRUE(wait_until([] { return SpooledJobs().empty(); }, kDetailWaitMs)) << "the job is gone";
