@@ -215,6 +215,8 @@ const JOBALERTROW* job_alert_row(Opening opening) {
         if (row.opening == opening) return &row;
     }
     return nullptr;
+}
+
 // The ink monitor program with the command file the status window writes for the black ink (the
 // second), whose colour the status window's bookkeeping has stored.
 std::optional<platform::Process> open_ink_monitor(const Shot& shot, const char* state) {
