@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "alerts/job/progress_alert_dlg.h"
 #include "alerts/ink_info/ink_info_dlg.h"
+#include "alerts/job/progress_alert_dlg.h"
 #include "foundation/dialog/dialog_base.h"
 #include "foundation/guards/map_file.h"
 #include "link/detail_tw_status.h"

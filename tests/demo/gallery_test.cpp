@@ -76,9 +76,8 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
         EXPECT_GE(image.height(), 80) << name;
         EXPECT_GE(colours(image), kFewestColours) << name;
     }
-    for (const std::string form :
-         {"status-detail", "status-popup", "status-progress", "entry-icon", "preferences", "preferences-shop",
-          "ink-info"}) {
+    for (const std::string form : {"status-detail", "status-popup", "status-progress", "entry-icon", "preferences",
+                                   "preferences-shop", "ink-info"}) {
         EXPECT_NE(platform::read_file(shots / (form + ".png")), platform::read_file(shots / (form + "-de.png")))
             << form;
     }
