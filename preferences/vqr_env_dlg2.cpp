@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "foundation/config/reg_paths.h"
 #include "foundation/config/target_keys.h"
 #include "foundation/trace/trace_log.h"
 #include "platform/ui/controls.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr std::uint32_t VALUE_MISSING = 0xFFFFFFFFu;
 
-std::string IoUrlKey(const std::string& strDriver) { return "Software\\KALMO\\" + strDriver + " IO_URL"; }
-
 bool IsChecked(Hwnd hWnd, int iId) { return ui::is_dlg_button_checked(hWnd, iId) == ui::BST_CHECKED; }
 
 }  // namespace
@@ -28,7 +27,7 @@ bool CVqrEnvDlg2::HasPackageCheck() const { return ui::get_dlg_item(m_hWnd, IDC_
 
 bool CVqrEnvDlg2::OnInitDialog() {
     TraceScope scope("CVqrEnvDlg2::OnInitDialog");
-    if (RegistryKey(HKEY_LOCAL_MACHINE, IoUrlKey(m_Param.strDriverName), false, KEY_READ).isOpen()) {
+    if (RegistryKey(HKEY_LOCAL_MACHINE, InkOrderKeyPath(m_Param.strDriverName), false, KEY_READ).isOpen()) {
         TraceWrite(scope, "IO_URL open success\n");
         ui::set_window_text(ui::get_dlg_item(m_hWnd, IDC_IO_BANNER_CHECK), LoadString(IDS_BANNER_LABEL));
     } else {
@@ -70,7 +69,7 @@ void CVqrEnvDlg2::GetFromReg() {
     if (!m_bIoPopupHide) {
         dwPopup = cKey.readDwordOrMinusOne("IoEnablePopup");
         if (dwPopup == VALUE_MISSING) {
-            dwPopup = RegistryKey(HKEY_LOCAL_MACHINE, IoUrlKey(m_Param.strDriverName), false, KEY_READ)
+            dwPopup = RegistryKey(HKEY_LOCAL_MACHINE, InkOrderKeyPath(m_Param.strDriverName), false, KEY_READ)
                           .readDword("EnablePopup", 0);
             cKey.writeDword("IoEnablePopup", dwPopup);
         }

@@ -24,15 +24,6 @@ constexpr std::uint32_t POPUP_NONE = 0;
 constexpr std::uint32_t POPUP_LOW = 1;
 constexpr std::uint32_t POPUP_END = 2;
 
-// One option line of the command file. A value with a double quote or a line break would end
-// its argument early or start another one, so it goes in the counted form, which the reader
-// takes exactly.
-std::string OptionLine(const char* pszName, std::string_view strValue, const char* pszPlain) {
-    if (strValue.find_first_of("\"\r\n") != std::string_view::npos)
-        return " " + FormatCountedOption(pszName, strValue) + "\n";
-    return platform::format(pszPlain, std::string(strValue).c_str()) + "\n";
-}
-
 // The printer's current-user key: the session's, else the printer's target key.
 std::string CurrentUserKey(std::string_view strPrinter, std::string_view strPort) {
     const CBaseInfo info = GetLibraryState().CopyBaseInfo();
@@ -85,7 +76,7 @@ std::optional<std::string> CInkMonitor::CommandText(std::string_view strPrinter,
             if (arg.pszMissing != nullptr) TraceWrite(scope, "%s", arg.pszMissing);
             return std::nullopt;
         }
-        strText += OptionLine(arg.pszName, arg.strValue, arg.pszPlain);
+        strText += FormatOptionLine(arg.pszName, arg.strValue, arg.pszPlain);
     }
     return strText;
 }

@@ -66,6 +66,12 @@ std::string FormatCountedOption(std::string_view strName, std::string_view strVa
     return strOption.append(strValue).append("\"");
 }
 
+std::string FormatOptionLine(const char* pszName, std::string_view strValue, const char* pszPlain) {
+    if (strValue.find_first_of("\"\r\n") != std::string_view::npos)
+        return " " + FormatCountedOption(pszName, strValue) + "\n";
+    return platform::format(pszPlain, std::string(strValue).c_str()) + "\n";
+}
+
 std::optional<std::u16string> OptionFileBuilder::text() const {
     std::u16string text;
     for (const OptionRow* pRow = s_aOptionRows; pRow->pszName != nullptr; ++pRow) {
@@ -92,9 +98,7 @@ bool OptionFileBuilder::write() const {
     return fileText && !m_strFileName.empty() && platform::write_file(Path(), platform::utf16le_bytes(*fileText));
 }
 
-std::filesystem::path OptionFileBuilder::Path() const {
-    return std::filesystem::path(m_strDirectory) / m_strFileName;
-}
+std::filesystem::path OptionFileBuilder::Path() const { return std::filesystem::path(m_strDirectory) / m_strFileName; }
 
 int OptionFileBuilder::create(std::string_view strPrinter, std::string_view strPort, std::string_view strModelID) {
     const std::filesystem::path directory = platform::temp_dir();

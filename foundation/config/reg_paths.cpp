@@ -10,6 +10,10 @@ std::string InkMonitorKeyPath(std::string_view strDriver) {
     return "Software\\KALMO\\" + std::string(strDriver) + " IC_JP";
 }
 
+std::string InkOrderKeyPath(std::string_view strDriver) {
+    return "Software\\KALMO\\" + std::string(strDriver) + " IO_URL";
+}
+
 std::string PopupInkKeyPath(std::string_view strUserKey, int iInk) {
     return std::string(strUserKey) + platform::format("\\IC_JP\\PopupInk%.2d", iInk);
 }

@@ -29,6 +29,8 @@ inline constexpr std::size_t MAX_PATH_UNITS = 260;
 std::string DriverKeyPath(std::string_view strDriver);
 // A driver's machine-wide ink monitor settings: "Software\\KALMO\\" + driver name + " IC_JP".
 std::string InkMonitorKeyPath(std::string_view strDriver);
+// A driver's ink-order settings (HKEY_LOCAL_MACHINE): "Software\\KALMO\\" + driver name + " IO_URL".
+std::string InkOrderKeyPath(std::string_view strDriver);
 // One ink's pop-up key under a printer's current-user key: "<key>\\IC_JP\\PopupInk%.2d".
 std::string PopupInkKeyPath(std::string_view strUserKey, int iInk);
 

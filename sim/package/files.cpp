@@ -23,6 +23,7 @@ constexpr PackageFile kFiles[] = {
     {"RUNNER_EXE", "bin/vqrview", Destination::InstallDir, "VQRVIEW1.EXE"},
     {"TWAPISET_EXE", "bin/vqrsim_twapiset", Destination::InstallDir, "twapiset.exe"},
     {"INKMON_EXE", "bin/vqrinkmon", Destination::InstallDir, "VQRINKMN.EXE"},
+    {"INKORDER_EXE", "bin/vqrinkorder", Destination::InstallDir, "VQRINKOR.EXE"},
 };
 
 }  // namespace

@@ -57,9 +57,9 @@ void store_status(const std::string& name) {
     });
     if (channel == channels.end()) return;
     const std::string reply = printer::render_status(*state, printer::reply_form(*channel));
-    if (SetStatusToRegistry(name, "", reinterpret_cast<const std::uint8_t*>(reply.data()),
-                            static_cast<int>(reply.size()), channel->id) == STATUS_STORED)
-        SetComStatus(name, "", kNewStatus);
+    // One transaction: a reader never sees the new reply without its "ComStatus".
+    SetStatusAndComStatus(name, "", reinterpret_cast<const std::uint8_t*>(reply.data()), static_cast<int>(reply.size()),
+                          channel->id, kNewStatus);
 }
 
 }  // namespace

@@ -9,10 +9,6 @@
 #include "foundation/trace/trace_log.h"
 #include "ink_order/support_url.h"
 #include "link/twapi_entry_points.h"
-#include "status_window/version_dialog/version_info_dlg.h"
-#include "session/export_args.h"
-#include "session/library_state.h"
-#include "session/print_job_block.h"
 #include "platform/core/text.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/menu.h"
@@ -21,6 +17,10 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
 #include "progress/progress_messages.h"
+#include "session/export_args.h"
+#include "session/library_state.h"
+#include "session/print_job_block.h"
+#include "status_window/version_dialog/version_info_dlg.h"
 
 namespace vqr {
 
@@ -68,8 +68,9 @@ CDetail::CDetail() : CDialogBase(IDD_STATUS_WINDOW, 0) {}
 
 CDetail::~CDetail() = default;
 
-LResult CDetail::DoModal(const std::string& strPrinterName, const std::string& strPortName, const std::string& strModelID,
-                         const std::string& strDataFile, int iDialogType, const void* pJobData, std::uint32_t dwJobDataSize,
+LResult CDetail::DoModal(const std::string& strPrinterName, const std::string& strPortName,
+                         const std::string& strModelID, const std::string& strDataFile, int iDialogType,
+                         const void* pJobData, std::uint32_t dwJobDataSize,
                          const platform::res::ResourceModule* pModule) {
     TraceScope scope("CDetail::DoModal");
     m_iDialogType = iDialogType;
@@ -88,12 +89,14 @@ LResult CDetail::DoModal(const std::string& strPrinterName, const std::string& s
     const CBaseInfo info = GetLibraryState().CopyBaseInfo();
     m_strDriverName = info.GetDriverName();
     m_strMonitorKey = info.GetCurrentUserKey();
-    if (m_strMonitorKey.empty()) m_strMonitorKey = FindTargetKey(TargetNameOf(m_strPrinterName, m_strPortName)).value_or("");
+    if (m_strMonitorKey.empty())
+        m_strMonitorKey = FindTargetKey(TargetNameOf(m_strPrinterName, m_strPortName)).value_or("");
     if (info.GetDriverKey().empty()) {
-        ui::message_box(0, platform::res::module_string(pModule, IDS_NO_DRIVER_KEY), platform::res::module_string(pModule, IDS_STATUS_CAPTION),
-                        ui::MB_OK | ui::MB_ICONWARNING);
+        ui::message_box(0, platform::res::module_string(pModule, IDS_NO_DRIVER_KEY),
+                        platform::res::module_string(pModule, IDS_STATUS_CAPTION), ui::MB_OK | ui::MB_ICONWARNING);
         return ui::IDCANCEL;
     }
+    m_pInkOrder = std::make_unique<CInkOrder>(info);
     m_pSession = GetStatusSession(info);
     m_pStatusInfo = std::make_unique<CStatusInfo>(m_pSession);
 
@@ -129,7 +132,8 @@ LResult CDetail::OnWindowMessage(Uint uMsg, WParam wParam, LParam lParam) {
         return 1;
     case ui::WM_CLOSE:
         // Closing follows the system menu's Close item, which the form enables or greys.
-        if ((ui::get_menu_state(ui::get_system_menu(m_hWnd, false), ui::SC_CLOSE, ui::MF_BYCOMMAND) & ui::MF_GRAYED) == 0) {
+        if ((ui::get_menu_state(ui::get_system_menu(m_hWnd, false), ui::SC_CLOSE, ui::MF_BYCOMMAND) & ui::MF_GRAYED) ==
+            0) {
             EndWithCancel();
         }
         return 1;
@@ -250,6 +254,7 @@ bool CDetail::OnInitDialog() {
     } else {
         m_bStatusReady = true;
     }
+    if (!m_strMonitorKey.empty()) m_pInkOrder->InitLevels(m_strMonitorKey);
     ClearInkOrderDisable();
 
     if (!StartThreads()) {
@@ -267,8 +272,8 @@ bool CDetail::RegisterWindow(const TraceScope& scope) {
     TraceWrite(scope, "Dialog has already opened.\n");
     m_bAlreadyOpened = true;
     if (iCheck == MAP_FAILED) {
-        ui::message_box(m_hWnd, platform::res::module_string(m_pModule, IDS_ALREADY_OPEN), platform::res::module_string(m_pModule, IDS_STATUS_CAPTION),
-                        ui::MB_OK | ui::MB_ICONWARNING);
+        ui::message_box(m_hWnd, platform::res::module_string(m_pModule, IDS_ALREADY_OPEN),
+                        platform::res::module_string(m_pModule, IDS_STATUS_CAPTION), ui::MB_OK | ui::MB_ICONWARNING);
     } else {
         HandOver(hOpen);
     }
@@ -325,9 +330,10 @@ bool CDetail::CreateLinkObjects() {
     m_pTwStatus = std::make_unique<CDetailTwStatus>(iKind, strName.c_str());
     m_pCmdChnl = std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0);
     m_pKtagRemainChnl = std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0);
-    m_pResetCommand = std::make_unique<CResetCommand>(std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0), m_ProgressInfo,
-                                                      m_ProgressMeter, m_strPrinterName, m_strPortName);
-    if (!m_pTwStatus->HasName() || !m_pCmdChnl->HasName() || !m_pKtagRemainChnl->HasName() || !m_pResetCommand->HasName()) {
+    m_pResetCommand = std::make_unique<CResetCommand>(std::make_unique<CTwCmdChnl>(iKind, strName.c_str(), 0),
+                                                      m_ProgressInfo, m_ProgressMeter, m_strPrinterName, m_strPortName);
+    if (!m_pTwStatus->HasName() || !m_pCmdChnl->HasName() || !m_pKtagRemainChnl->HasName() ||
+        !m_pResetCommand->HasName()) {
         return false;
     }
     m_pTwStatus->Initialize(m_strPrinterName.c_str(), m_strPortName.c_str(), m_strModelID.c_str(),
@@ -338,7 +344,8 @@ bool CDetail::CreateLinkObjects() {
 bool CDetail::StartThreads() {
     constexpr int iCommandBytes = sizeof(COMMAND_CHANNELS);
     return m_pTwStatus->StartStatusThread(m_hWnd, nullptr, nullptr) == 1 &&
-           m_pCmdChnl->StartBlockingThread(m_hWnd, COMMAND_CHANNELS, iCommandBytes, CMD_PERIOD_MS, nullptr, nullptr) == 1 &&
+           m_pCmdChnl->StartBlockingThread(m_hWnd, COMMAND_CHANNELS, iCommandBytes, CMD_PERIOD_MS, nullptr, nullptr) ==
+               1 &&
            m_pKtagRemainChnl->StartBlockingThread(m_hWnd, COMMAND_CHANNELS, iCommandBytes, CMD_PERIOD_MS, nullptr,
                                                   nullptr) == 1 &&
            m_pResetCommand->Start(m_hWnd, CMD_PERIOD_MS) == 1;
@@ -418,7 +425,8 @@ void CDetail::ReadPollingPeriods() {
     const int iLocal = LeadingNumber(strLocal);
     const int iNetwork = LeadingNumber(strNetwork);
     if (!m_strMonitorKey.empty()) {
-        RegistryKey(HKEY_CURRENT_USER, m_strMonitorKey, false, KEY_ALL_ACCESS).writeDword("Timer", static_cast<std::uint32_t>(iLocal));
+        RegistryKey(HKEY_CURRENT_USER, m_strMonitorKey, false, KEY_ALL_ACCESS)
+            .writeDword("Timer", static_cast<std::uint32_t>(iLocal));
     }
     TraceWrite(scope, "LocalTimer = %d, NetWorkTimer = %d\n", iLocal, iNetwork);
     m_pTwStatus->SetInterval(iLocal, iNetwork);
@@ -426,7 +434,8 @@ void CDetail::ReadPollingPeriods() {
 
 void CDetail::StartGracePeriod() {
     m_bStatusReady = false;
-    m_hCommErrTimer = ui::set_timer(m_hWnd, IDT_COMMERR, static_cast<Uint>(GetLibraryState().m_iCommErrDisableTime.load()));
+    m_hCommErrTimer =
+        ui::set_timer(m_hWnd, IDT_COMMERR, static_cast<Uint>(GetLibraryState().m_iCommErrDisableTime.load()));
 }
 
 void CDetail::EndGracePeriod() {
@@ -468,7 +477,8 @@ void CDetail::OnCopyData(const std::uint8_t* pData, std::size_t nSize) {
     if (content && !content->HasFlag(JOBBLOCK_FLAG_NO_REQUEST)) {
         if (content->dwJobId) {
             iRequest = 3;
-            ui::send_message(m_hWnd, WM_USERADDJOB, content->dwOption.value_or(0), static_cast<LParam>(*content->dwJobId));
+            ui::send_message(m_hWnd, WM_USERADDJOB, content->dwOption.value_or(0),
+                             static_cast<LParam>(*content->dwJobId));
         } else {
             iRequest = 2;
             ui::send_message(m_hWnd, WM_USERDETAIL, 0, 0);
@@ -513,14 +523,14 @@ void CDetail::ShowLinkWarnings() {
     const RegistryKey key(HKEY_LOCAL_MACHINE, REG_VQR_COMMON);
     for (const LINKWARNINGROW* pRow = g_LinkWarningTable; pRow->pszValue != nullptr; ++pRow) {
         if (key.readDword(pRow->pszValue, 0) != 1) continue;
-        ui::message_box(m_hWnd, platform::res::module_string(m_pModule, pRow->iMessageId), platform::res::module_string(m_pModule, IDS_STATUS_CAPTION),
-                        ui::MB_OK | ui::MB_ICONWARNING);
+        ui::message_box(m_hWnd, platform::res::module_string(m_pModule, pRow->iMessageId),
+                        platform::res::module_string(m_pModule, IDS_STATUS_CAPTION), ui::MB_OK | ui::MB_ICONWARNING);
     }
 }
 
 void CDetail::ClearInkOrderDisable() {
-    if (m_strMonitorKey.empty()) return;
-    RegistryKey(HKEY_CURRENT_USER, m_strMonitorKey, false, KEY_ALL_ACCESS).writeDword("InkOrderDisable", 0);
+    if (m_strMonitorKey.empty() || m_pInkOrder == nullptr) return;
+    m_pInkOrder->SetDisableState(m_strMonitorKey, 0);
 }
 
 void CDetail::EndProc() {

@@ -18,6 +18,7 @@
 #include "alerts/job/progress_alert_dlg.h"
 #include "foundation/dialog/dialog_base.h"
 #include "foundation/guards/map_file.h"
+#include "ink_order/ink_order.h"
 #include "link/detail_tw_status.h"
 #include "link/tw_cmd_chnl.h"
 #include "progress/progress_info.h"
@@ -126,8 +127,8 @@ private:
     // The detail form asked for by the user or a second window.
     void OnUserPopup();
     void OnUserDetail();
-    // Clears the ink-order "disabled" state of the printer (a new job or a closed condition
-    // lets automatic offers come again).
+    // Clears the ink-order "disabled" state of the printer (a new job, a new window or a closed
+    // condition lets automatic offers come again).
     void ClearInkOrderDisable();
 
     // ---- detail_status.cpp ----
@@ -188,6 +189,9 @@ private:
     std::shared_ptr<const StatusSession> m_pSession;
     std::unique_ptr<CStatusInfo> m_pStatusInfo;
     std::unique_ptr<CPrinterStatus> m_pPrinterStatus;
+    // The printer's ink-order settings, read once when the window opens (the driver's data file
+    // is not read again on the polling path).
+    std::unique_ptr<CInkOrder> m_pInkOrder;
     bool m_bDefaultStatus = false;  // the last status was the default object for channel 0
 
     std::unique_ptr<CDetailTwStatus> m_pTwStatus;

@@ -6,14 +6,15 @@
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
 #include "foundation/trace/trace_log.h"
-#include "session/library_state.h"
-#include "session/status_handoff.h"
+#include "ink_order/ink_order.h"
 #include "platform/core/format.h"
 #include "platform/core/text.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_ops.h"
 #include "progress/progress_messages.h"
+#include "session/library_state.h"
+#include "session/status_handoff.h"
 #include "status_window/detail/detail.h"
 
 namespace vqr {
@@ -28,22 +29,6 @@ constexpr std::uint8_t ERROR_INK = 0x05;
 constexpr std::uint8_t WARN_INK_LOW = 0x10;
 constexpr std::uint8_t INK_LEVEL_MAX_VALID = 252;
 constexpr std::uint32_t WAIT_DUPLEX = 4;
-
-// Colour names of the ink monitor's per-ink keys, by ink code.
-struct INKCOLORROW {
-    std::uint16_t wInkCode;
-    const char* pszColor;
-};
-constexpr INKCOLORROW g_InkColorTable[] = {
-    {5, "Y"}, {1, "BK"}, {6, "LC"}, {7, "LM"}, {4, "M"}, {3, "C"}, {0, nullptr},
-};
-
-const char* InkColorName(std::uint16_t wInkCode) {
-    for (const INKCOLORROW* pRow = g_InkColorTable; pRow->pszColor != nullptr; ++pRow) {
-        if (pRow->wInkCode == wInkCode) return pRow->pszColor;
-    }
-    return nullptr;
-}
 
 // Statuses that pop up without counting as errors for the wait dialogs.
 bool IsWaitNeutral(int iStatusNo) { return iStatusNo == 20 || iStatusNo == 21 || iStatusNo == 32; }
@@ -73,8 +58,8 @@ const CONDITIONROW g_ConditionTable[14] = {
 };
 
 int FindConditionRow(int iCurrentForm, std::uint32_t dwCondition, bool bAutoClose, bool bHelpOpen, bool bSameStatus) {
-    const std::uint32_t dwHeld = (bAutoClose ? COND_AUTOCLOSE : 0) | (bHelpOpen ? COND_HELPOPEN : 0) |
-                                 (bSameStatus ? COND_SAMESTATUS : 0);
+    const std::uint32_t dwHeld =
+        (bAutoClose ? COND_AUTOCLOSE : 0) | (bHelpOpen ? COND_HELPOPEN : 0) | (bSameStatus ? COND_SAMESTATUS : 0);
     for (int i = 0; i < static_cast<int>(std::size(g_ConditionTable)); ++i) {
         const CONDITIONROW& row = g_ConditionTable[i];
         if (row.iCurrentForm != 0 && row.iCurrentForm != iCurrentForm) continue;
@@ -227,7 +212,8 @@ int CDetail::CheckDialogCondition(const CPrinterStatus* pStatus, CProgressInfo& 
     TraceScope scope("CDetail::CheckDialogCondition");
     int iSound = 0;
     int iPopup = 0;
-    if (pStatus != nullptr) GetNotifySetting(m_strPrinterName, m_strPortName, pStatus->GetNotifyItem(), &iSound, &iPopup);
+    if (pStatus != nullptr)
+        GetNotifySetting(m_strPrinterName, m_strPortName, pStatus->GetNotifyItem(), &iSound, &iPopup);
     const std::uint32_t dwClass = iPopup != 0 ? COND_ERROR : COND_NORMAL;
     TraceWrite(scope, dwClass == COND_ERROR ? "Status is error\n" : "Status is normal\n");
 
@@ -311,7 +297,9 @@ void CDetail::SetSoundStatus() {
 
 void CDetail::PopupInkOrder() {
     TraceScope scope("CDetail::PopupInkOrder");
-    // The ink order decision has no implementation in this build: nothing is offered.
+    // The ink-order program answers an offer through its pop-up, which holds the pop-up mutex
+    // until the user decides; without that pop-up in this build an offer would start the program
+    // again on every reply, so nothing is offered yet.
     TraceWrite(scope, "InkOrder is not available\n");
     TraceWrite(scope, "Exit CDetail::PopupInkOrder\n");
 }

@@ -22,10 +22,10 @@ void install(const std::vector<std::string>& args) {
 std::filesystem::path driver_dir() { return test_root() / "drivers" / kDriver; }
 std::filesystem::path install_dir() { return test_root() / "opt" / "vqr3"; }
 
-void set_driver_value(const std::string& name, const std::string& value) {
+void set_driver_value(const std::string& name, const std::string& value, const std::string& alias) {
     const std::filesystem::path data = driver_dir() / "VQRINST.DAT";
     std::string text = platform::read_file(data).value_or("");
-    const std::string entry = "REGENTER=DRV,\"" + name + "\",";
+    const std::string entry = "REGENTER=" + alias + ",\"" + name + "\",";
     const std::size_t start = text.find(entry);
     ASSERT_NE(start, std::string::npos) << name;
     const std::size_t value_start = start + entry.size();

@@ -17,8 +17,9 @@ void install(const std::vector<std::string>& args = {});
 
 std::filesystem::path driver_dir();
 // Sets a driver value ("K_SICN", "DepExe", ...) in the installed package's data file, where the
-// system reads it; fails the test when the value is not in the file.
-void set_driver_value(const std::string& name, const std::string& value);
+// system reads it; fails the test when the value is not in the file. `alias` names the key of the
+// entry ("DRV" the driver key, "INKORDER" its ink-order subkey).
+void set_driver_value(const std::string& name, const std::string& value, const std::string& alias = "DRV");
 std::filesystem::path install_dir();
 
 }  // namespace vqr::test
