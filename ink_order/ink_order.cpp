@@ -255,8 +255,12 @@ std::optional<std::uint32_t> CInkOrder::Decide(std::string_view strKey, const St
     // when it changed.
     const RegistryKey cKey = PrinterKey(strKey, true);
     if (nInks == 0 || !cKey.isOpen()) return std::nullopt;
+    std::array<std::uint32_t, INK_ORDER_INKS> adwLast{};
     bool bReplaced = false;
-    for (int i = 0; i < nInks && !bReplaced; ++i) bReplaced = LastAmountOf(cKey, i) < buff.Ink[i];
+    for (int i = 0; i < nInks; ++i) {
+        adwLast[i] = LastAmountOf(cKey, i);
+        bReplaced = bReplaced || adwLast[i] < buff.Ink[i];
+    }
     const std::uint32_t dwAmount = *std::min_element(buff.Ink, buff.Ink + nInks);
     if (bReplaced) ResetLevels(strKey, dwAmount);
 
@@ -278,7 +282,7 @@ std::optional<std::uint32_t> CInkOrder::Decide(std::string_view strKey, const St
         }
     }
     for (int i = 0; i < nInks; ++i) {
-        if (LastAmountOf(cKey, i) != buff.Ink[i]) cKey.writeDword(LastAmountName(i), buff.Ink[i]);
+        if (adwLast[i] != buff.Ink[i]) cKey.writeDword(LastAmountName(i), buff.Ink[i]);
     }
     return dwBorder;
 }

@@ -14,14 +14,7 @@ constexpr std::size_t MAX_PATH_CHARS = 260;
 bool ReadInkOrderValue(const TraceScope& scope, std::string_view strValueName, std::string_view strName, int iKind,
                        std::string& strURL) {
     strURL.clear();
-    std::string strDriver;
-    if (iKind == PARAM_TYPE_DRIVERNAME) {
-        TraceWrite(scope, "PARAM_TYPE_DRIVERNAME\n");
-        strDriver = strName;
-    } else {
-        TraceWrite(scope, "PARAM_TYPE_PRINTERNAME\n");
-        strDriver = GetPrinterDriverName(strName);
-    }
+    const std::string strDriver = DriverNameOf(scope, strName, iKind);
     const std::string strKey = "software\\KALMO\\" + strDriver + " IO_URL";
     if (strDriver.empty() || strKey.size() >= MAX_PATH_CHARS || strValueName.size() >= MAX_PATH_CHARS) return false;
     const RegistryKey cKey(HKEY_LOCAL_MACHINE, strKey, false, KEY_READ);

@@ -4,11 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace vqr {
+#include "foundation/config/driver_files.h"
 
-// What the name given to the ink-order readers is.
-inline constexpr int PARAM_TYPE_PRINTERNAME = 1;
-inline constexpr int PARAM_TYPE_DRIVERNAME = 2;
+namespace vqr {
 
 // A value of the driver's ink-order key "software\\KALMO\\<driver> IO_URL" (the driver named, or
 // that of the printer named, as iKind says). False when the key or value is missing or empty.

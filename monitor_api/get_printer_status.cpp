@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "foundation/config/dat_reader.h"
+#include "foundation/config/driver_files.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/trace/trace_log.h"
 #include "link/tw_api_channel.h"
 #include "monitor_api/export_guard.h"
 #include "platform/core/sysinfo.h"
 #include "platform/core/text.h"
-#include "platform/spooler/spooler.h"
 
 namespace vqr {
 
@@ -33,13 +33,9 @@ int CheckOSVersion(const TraceScope& cTrace) {
 }
 
 std::optional<std::string> DriverOfPrinter(const std::string& strPrinter) {
-    const auto spooler = platform::spool::spooler();
-    platform::spool::PrinterHandle handle;
-    platform::spool::PrinterInfo info;
-    if (spooler == nullptr || spooler->open_printer(strPrinter, handle) != 0 || handle.get_printer(info) != 0 ||
-        info.driverName.empty())
-        return std::nullopt;
-    return info.driverName;
+    std::string strDriver = GetPrinterDriverName(strPrinter);
+    if (strDriver.empty()) return std::nullopt;
+    return strDriver;
 }
 
 // A call into the link library; an exception inside it becomes -99.
@@ -140,8 +136,8 @@ int CGetPrinterStatus::SelectChannel(const std::string& strPrinter) {
     if (iResult != TW_ERR_MORE_DATA) return iResult;
     if (iSize < static_cast<int>(sizeof(TWCHANNEL))) return GPS_ERR_NO_CHANNEL;
     std::vector<std::uint8_t> aBuffer(static_cast<std::size_t>(iSize) + 1, 0);
-    iResult = Guarded(
-        [&] { return m_pTWGetAvailableChannel(TW_NAME_PRINTER, strPrinter.c_str(), aBuffer.data(), &iSize); });
+    iResult =
+        Guarded([&] { return m_pTWGetAvailableChannel(TW_NAME_PRINTER, strPrinter.c_str(), aBuffer.data(), &iSize); });
     if (iResult <= 0) return iResult < 0 ? iResult : GPS_ERR_NO_CHANNEL;
     // A count beyond what the buffer holds is cut to the entries that are really there.
     const std::size_t nEntries = std::min(static_cast<std::size_t>(iResult), aBuffer.size() / sizeof(TWCHANNEL));
@@ -188,7 +184,8 @@ void CGetPrinterStatus::EndProc(int hChannel) {
     TraceScope cTrace("CGetPrinterStatus::EndProc");
     if (hChannel > 0 && Guarded([&] { return m_pTWCloseChannel(hChannel); }) == TW_ERR_EXCEPTION)
         TraceWrite(cTrace, "Exception Error : TWCloseChannel;\n");
-    if (Guarded([&] { return m_pTWRelease(); }) == TW_ERR_EXCEPTION) TraceWrite(cTrace, "Exception Error : TWRelease\n");
+    if (Guarded([&] { return m_pTWRelease(); }) == TW_ERR_EXCEPTION)
+        TraceWrite(cTrace, "Exception Error : TWRelease\n");
     m_hTwapi.reset();
 }
 

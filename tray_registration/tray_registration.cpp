@@ -96,19 +96,9 @@ bool IsWow64() { return platform::is_wow64(); }
 bool Execute(std::string_view strCommandLine) { return platform::Process::start(strCommandLine).has_value(); }
 
 std::string GetRealFriendlyName(std::string_view strName, std::string_view strDefault) {
-    const std::shared_ptr<spool::Spooler> pSpooler = spool::spooler();
-    const auto spoolerName = [&](std::string_view strTry) -> std::optional<std::string> {
-        spool::PrinterHandle hPrinter;
-        spool::PrinterInfo info;
-        if (pSpooler == nullptr || pSpooler->open_printer(strTry, hPrinter) != spool::ERROR_SUCCESS ||
-            hPrinter.get_printer(info) != spool::ERROR_SUCCESS) {
-            return std::nullopt;
-        }
-        return info.printerName;
-    };
-    if (std::optional<std::string> strReal = spoolerName(strName)) return *strReal;
+    if (const auto info = GetPrinterInfo(strName)) return info->printerName;
     if (const std::size_t pos = strName.rfind('\\'); pos != std::string_view::npos) {
-        if (std::optional<std::string> strReal = spoolerName(strName.substr(pos + 1))) return *strReal;
+        if (const auto info = GetPrinterInfo(strName.substr(pos + 1))) return info->printerName;
     }
     return std::string(strDefault);
 }
@@ -117,21 +107,9 @@ bool IsMyTargetPrinter(std::string_view strName, int iKind) {
     TraceScope cTrace("IsMyTargetPrinter");
     TraceWrite(cTrace, "IsMyTargetPrinter() : start");
     TraceWrite(cTrace, "lpTarget = %s\n", std::string(strName).c_str());
-    std::string strDriver;
-    if (iKind == PARAM_TYPE_DRIVERNAME) {
-        TraceWrite(cTrace, "PARAM_TYPE_DRIVERNAME\n");
-        strDriver = strName;
-    } else {
-        TraceWrite(cTrace, "PARAM_TYPE_PRINTERNAME\n");
-        const std::shared_ptr<spool::Spooler> pSpooler = spool::spooler();
-        spool::PrinterHandle hPrinter;
-        spool::PrinterInfo info;
-        if (pSpooler == nullptr || pSpooler->open_printer(strName, hPrinter) != spool::ERROR_SUCCESS ||
-            hPrinter.get_printer(info) != spool::ERROR_SUCCESS) {
-            return false;
-        }
-        strDriver = info.driverName;
-    }
+    const std::string strDriver = DriverNameOf(cTrace, strName, iKind);
+    // A printer the spooler does not know has no driver to ask.
+    if (strDriver.empty() && iKind != PARAM_TYPE_DRIVERNAME) return false;
     const std::string strDepexeName = GetDriverValue(strDriver, "", "DepExe");
     TraceWrite(cTrace, "strDepexeName = %s\n", strDepexeName.c_str());
     if (strDepexeName.empty()) {

@@ -6,16 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/config/driver_files.h"
+
 namespace vqr {
 
 // The mutex that lets one icon installation run at a time on the machine.
 inline constexpr const char* START_CALLING_ICON_MUTEX = "VQR3 StartCallingIcon /I";
-
-// What IsMyTargetPrinter's name is.
-enum : int {
-    PARAM_TYPE_PRINTERNAME = 1,
-    PARAM_TYPE_DRIVERNAME = 2,
-};
 
 // Installs the tray program for every printer of the driver that runs this program (or only for
 // the printer the option names): default settings, log-on entry, program start. 1 when the

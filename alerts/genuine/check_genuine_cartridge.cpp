@@ -9,11 +9,11 @@
 #include "alerts/chip/logo_check.h"
 #include "alerts/warning/ktag_warning_dlg.h"
 #include "foundation/config/dat_reader.h"
+#include "foundation/config/driver_files.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/trace/trace_log.h"
 #include "platform/profile/profile.h"
 #include "platform/resource/module.h"
-#include "platform/spooler/spooler.h"
 #include "session/library_state.h"
 #include "session/resource_scope.h"
 
@@ -151,11 +151,8 @@ int CCheckGenuineCartridge::ProcMain(const std::string& strPrinter, std::int32_t
         *pdwSize = VQR_GENUINE_RECORD_SIZE;
         return GENUINE_ERR_BUFFSIZE;
     }
-    const auto spooler = platform::spool::spooler();
-    platform::spool::PrinterHandle handle;
-    platform::spool::PrinterInfo printer;
-    if (spooler == nullptr || spooler->open_printer(strPrinter, handle) != 0 || handle.get_printer(printer) != 0 ||
-        printer.driverName.empty() || printer.portName.empty() || printer.driverName.size() >= MAX_PATH_UNITS ||
+    const platform::spool::PrinterInfo printer = GetPrinterInfo(strPrinter).value_or(platform::spool::PrinterInfo{});
+    if (printer.driverName.empty() || printer.portName.empty() || printer.driverName.size() >= MAX_PATH_UNITS ||
         printer.portName.size() >= MAX_PATH_UNITS) {
         return printer.driverName.empty() ? GENUINE_ERR_NO_DRIVER : GENUINE_ERR_DRIVER_PORT;
     }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/trace/trace_log.h"
 #include "platform/core/text.h"
 #include "platform/profile/profile.h"
 #include "platform/spooler/spooler.h"
@@ -23,8 +24,7 @@ DriverFiles FilesOf(const DriverInfo& info) {
     // A bare data file name lives in the driver directory.
     if (info.dataFile.find('/') == std::string::npos && !files.m_strDriverDir.empty())
         files.m_strDataFile = files.m_strDriverDir + "/" + info.dataFile;
-    else
-        files.m_strDataFile = info.dataFile;
+    else files.m_strDataFile = info.dataFile;
     return files;
 }
 
@@ -51,14 +51,28 @@ std::optional<DriverFiles> GetInstalledDriverFiles(std::string_view strDriver, b
     return std::nullopt;
 }
 
-std::string GetPrinterDriverName(std::string_view strPrinter) {
+std::optional<PrinterInfo> GetPrinterInfo(std::string_view strPrinter) {
     const std::shared_ptr<Spooler> pSpooler = spooler();
     PrinterHandle hPrinter;
     PrinterInfo info;
     if (strPrinter.empty() || !pSpooler || pSpooler->open_printer(strPrinter, hPrinter) != ERROR_SUCCESS ||
         hPrinter.get_printer(info) != ERROR_SUCCESS)
-        return {};
-    return info.driverName;
+        return std::nullopt;
+    return info;
+}
+
+std::string GetPrinterDriverName(std::string_view strPrinter) {
+    std::optional<PrinterInfo> info = GetPrinterInfo(strPrinter);
+    return info ? std::move(info->driverName) : std::string();
+}
+
+std::string DriverNameOf(const TraceScope& scope, std::string_view strName, int iKind) {
+    if (iKind == PARAM_TYPE_DRIVERNAME) {
+        TraceWrite(scope, "PARAM_TYPE_DRIVERNAME\n");
+        return std::string(strName);
+    }
+    TraceWrite(scope, "PARAM_TYPE_PRINTERNAME\n");
+    return GetPrinterDriverName(strName);
 }
 
 std::string ReadDriverDataValue(const DriverFiles& files, std::string_view strKey, std::size_t nMaxChars) {
@@ -66,9 +80,9 @@ std::string ReadDriverDataValue(const DriverFiles& files, std::string_view strKe
     // The buffer call keeps the size rule: a longer value is cut to nMaxChars - 1 characters.
     std::u16string strBuffer(nMaxChars, u'\0');
     const std::string strKeyText(strKey);
-    const std::uint32_t nLength = platform::profile::get_private_profile_string(
-        DRIVER_INFO_SECTION, strKeyText.c_str(), "", strBuffer.data(), static_cast<std::uint32_t>(nMaxChars),
-        files.m_strDataFile);
+    const std::uint32_t nLength =
+        platform::profile::get_private_profile_string(DRIVER_INFO_SECTION, strKeyText.c_str(), "", strBuffer.data(),
+                                                      static_cast<std::uint32_t>(nMaxChars), files.m_strDataFile);
     strBuffer.resize(nLength);
     return platform::utf16_to_utf8(strBuffer);
 }
