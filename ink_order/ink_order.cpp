@@ -10,6 +10,7 @@
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
 #include "foundation/trace/trace_log.h"
+#include "ink_order/buy_now_url.h"
 #include "platform/core/format.h"
 #include "platform/core/text.h"
 #include "platform/kernel/named_mutex.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr std::uint32_t DEFAULT_LAST_AMOUNT = 100;
 constexpr int ORDER_LEVELS = 6;
+// Remind me later writes all eight levels.
+constexpr int REMIND_LEVELS = 8;
 // The codes of the first to the fourth border.
 constexpr const char* s_apszNotifyCode[] = {"AUTO20", "AUTO10", "AUTO05", "AUTO00"};
 
@@ -123,6 +126,11 @@ bool CInkOrder::IsEnablePopup(std::string_view strKey) const {
            1;
 }
 
+void CInkOrder::SetEnablePopup(std::string_view strKey, bool bEnable) const {
+    if (!m_bAvailable) return;
+    PrinterKey(strKey, true).writeDword("IoEnablePopup", bEnable ? 1 : 0);
+}
+
 std::uint32_t CInkOrder::GetLastAmount(std::string_view strKey, int iInk) const {
     if (!m_bAvailable) return 0;
     return LastAmountOf(PrinterKey(strKey, false), iInk);
@@ -188,6 +196,24 @@ std::string CInkOrder::GetNotifyCode(std::uint32_t dwBorder) const {
         if (m_adwBorder[i] == dwBorder) strCode = s_apszNotifyCode[i];
     }
     return strCode;
+}
+
+void CInkOrder::LowerLevels(std::string_view strKey, int iOrderType) const {
+    TraceScope scope("CInkOrder::LowerLevels");
+    if (!m_bAvailable || iOrderType < ORDER_TYPE_AUTO20 || iOrderType > ORDER_TYPE_AUTO05) return;
+    const std::uint32_t dwLevel = m_adwBorder[static_cast<std::size_t>(iOrderType - ORDER_TYPE_AUTO20 + 1)];
+    TraceWrite(scope, "iOrderType = %d, level = %u\n", iOrderType, dwLevel);
+    const RegistryKey cKey = PrinterKey(strKey, true);
+    for (int i = 0; i < REMIND_LEVELS; ++i) cKey.writeDword(LevelName(i), dwLevel);
+}
+
+int CInkOrder::BuyNow(const CPrinterStatus* pStatus) const {
+    TraceScope scope("CInkOrder::BuyNow");
+    if (!m_bAvailable) return 0;
+    std::string strInkStatus;
+    if (pStatus != nullptr) pStatus->GetInkStatusURL(strInkStatus);
+    OpenBuyNowURL(0, strInkStatus);
+    return 1;
 }
 
 bool CInkOrder::CheckPopupState(std::string_view strKey) const {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "session/base_info.h"
+#include "status/printer_status.h"
 #include "status/status_buff.h"
 
 namespace vqr {
@@ -33,6 +34,15 @@ const char* InkColorName(std::uint16_t wInkCode);
 // printer's current-user key, "/M " and the file name of the ink-order program.
 std::string InkOrderMutexName(std::string_view strUserKey, std::string_view strProgramPath);
 
+// Order types: opened from a menu, and the automatic offers below the first to the fourth border.
+enum : int {
+    ORDER_TYPE_MENU = 3,
+    ORDER_TYPE_AUTO20 = 4,
+    ORDER_TYPE_AUTO10 = 5,
+    ORDER_TYPE_AUTO05 = 6,
+    ORDER_TYPE_AUTO00 = 7,
+};
+
 // Inks the offer looks at: the record's, at most six.
 inline constexpr int INK_ORDER_INKS = 6;
 inline constexpr std::uint32_t INK_ORDER_NO_LEVEL = 0xFFFFFFFFu;
@@ -50,6 +60,8 @@ public:
 
     // "IoEnablePopup" of the printer's key; when absent, the driver's "EnablePopup" equals 1.
     bool IsEnablePopup(std::string_view strKey) const;
+    // Stores the user's choice in "IoEnablePopup".
+    void SetEnablePopup(std::string_view strKey, bool bEnable) const;
     // "InkOrderLast_<iInk + 1>" (default 100).
     std::uint32_t GetLastAmount(std::string_view strKey, int iInk) const;
     void SetLastAmount(std::string_view strKey, int iInk, std::uint32_t dwAmount) const;
@@ -70,12 +82,21 @@ public:
     // one where borders are equal); empty when it is none of them.
     std::string GetNotifyCode(std::uint32_t dwBorder) const;
 
+    // Remind me later after an offer of `iOrderType`: "InkOrderLevel_1" to "_8" become the next
+    // border down (the second for AUTO20, the third for AUTO10, the fourth for AUTO05); other
+    // types change nothing.
+    void LowerLevels(std::string_view strKey, int iOrderType) const;
+
     // True while the ink-order program's pop-up for the printer is open.
     bool CheckPopupState(std::string_view strKey) const;
     // The command file's text for an offer at `dwBorder`; nullopt when the border has no code.
     std::optional<std::string> CommandText(const StatusBuff& buff, std::uint32_t dwBorder) const;
     // Starts the ink-order program with that command file; true when it started.
     bool CallInkOrder(const StatusBuff& buff, std::uint32_t dwBorder) const;
+
+    // Opens the order page with the record's ink levels (none without a record); 0 when ink
+    // ordering is not available, else 1.
+    int BuyNow(const CPrinterStatus* pStatus) const;
 
     // The decision after a decoded status reply, with the printer's current-user key: re-arms the
     // levels when a cartridge was replaced, stores the amounts, and answers the border to offer

@@ -6,7 +6,7 @@
 #include "session/driver_addin.h"
 #include "monitor_api/vqrmon.h"
 #include "session/export_args.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "status_window/spool_queue/spool_queue_wnd.h"
 
 namespace vqr {

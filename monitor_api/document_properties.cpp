@@ -8,7 +8,7 @@
 #include "session/driver_addin.h"
 #include "monitor_api/vqrmon.h"
 #include "session/export_args.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "platform/core/sysinfo.h"
 #include "platform/core/text.h"
 #include "platform/kernel/named_mutex.h"

@@ -2,7 +2,7 @@
 #include "alerts/genuine/check_genuine_cartridge.h"
 #include "foundation/trace/trace_log.h"
 #include "link/twapi_entry_points.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "monitor_api/vqrmon.h"
 #include "session/export_args.h"
 

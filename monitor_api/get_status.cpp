@@ -8,7 +8,7 @@
 #include "foundation/trace/trace_log.h"
 #include "link/tw_api.h"
 #include "monitor_api/vqrmon.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "session/library_state.h"
 #include "session/status_handoff.h"
 #include "status/status_info.h"

@@ -6,7 +6,7 @@
 
 #include "foundation/config/registry_key.h"
 #include "foundation/trace/trace_log.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "session/resource_scope.h"
 #include "monitor_api/vqrmon.h"
 #include "platform/kernel/named_mutex.h"

@@ -9,9 +9,9 @@
 #include "foundation/trace/trace_log.h"
 #include "link/narrow_name.h"
 #include "monitor_api/vqrmon.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "alerts/genuine/check_genuine_cartridge.h"
-#include "monitor_api/get_printer_status.h"
+#include "link/get_printer_status.h"
 
 namespace vqr {
 

@@ -9,7 +9,7 @@
 #include "foundation/trace/trace_log.h"
 #include "monitor_api/vqrmon.h"
 #include "session/export_args.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "session/library_state.h"
 #include "platform/profile/profile.h"
 

@@ -4,7 +4,7 @@
 
 #include "foundation/config/target_keys.h"
 #include "foundation/trace/trace_log.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "monitor_api/vqrmon.h"
 #include "preferences/start_preference.h"
 #include "session/export_args.h"

@@ -16,7 +16,7 @@
 #include "foundation/trace/trace_log.h"
 #include "monitor_api/vqrmon.h"
 #include "session/export_args.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "session/library_state.h"
 #include "session/resource_scope.h"
 #include "session/timer_num.h"

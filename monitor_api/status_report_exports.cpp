@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "monitor_api/vqrmon.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "session/library_state.h"
 #include "platform/core/text.h"
 

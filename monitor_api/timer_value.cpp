@@ -9,7 +9,7 @@
 #include "link/tw_api_channel.h"
 #include "monitor_api/vqrmon.h"
 #include "session/export_args.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "session/library_state.h"
 #include "platform/core/text.h"
 #include "platform/resource/module.h"

@@ -188,6 +188,17 @@ typedef int PrVendSameDrvsFn(const char16_t* pszDriver, const char16_t* pszModel
 typedef PrVendSameDrvsFn* PFN_PrVendSameDrvs;
 VQRMON_API PrVendSameDrvsFn PrVendSameDrvs;
 
+/* Shows the ink-order pop-up for the printer, when the calling program is the ink-order program its
+ * driver names and no pop-up is open for the printer: mode "MENU", "AUTO20", "AUTO10", "AUTO05" or
+ * "AUTO00" (any letter case); the ink levels (two hexadecimal digits an ink, or "NA", "RE", "WE",
+ * "CI"), colour numbers and ink codes (two decimal digits an ink) as the command file gave them.
+ * Returns after the pop-up closed, or at once when none is shown. Always 1. */
+typedef int PrVendixPopUpFn(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+                            const char16_t* pszModelId, const char16_t* pszMode, const char16_t* pszInkLeft,
+                            const char16_t* pszNotifyCode, const char16_t* pszInkCode);
+typedef PrVendixPopUpFn* PFN_PrVendixPopUp;
+VQRMON_API PrVendixPopUpFn PrVendixPopUp;
+
 /* ---- Genuine cartridge query ---- */
 
 /* One cartridge of the genuine-cartridge record: its ink code (m1) and colour code (m2) from the

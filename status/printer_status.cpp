@@ -149,30 +149,34 @@ std::uint32_t CPrinterStatus::GetTroubleShootInfo(TroubleShootInfo* pInfo) const
     return m_TsInfo.dwType;
 }
 
-void CPrinterStatus::GetInkStatusURL(std::string& strURL) const {
+std::string FormatInkStatusURL(const platform::res::ResourceModule* pResource, std::string_view strDataFile,
+                               std::string_view strModelID, const std::array<std::uint8_t, INK_POSITIONS>& abyValues) {
     TraceScope scope("CPrinterStatus::GetInkStatusURL");
-    strURL.clear();
-    const platform::res::ResourceModule* pResource = Resource();
     std::string strFormat = platform::res::module_string(pResource, IDS_INKSTATUSURL);
     if (strFormat.empty()) {
         TraceWrite(scope, "IDS_INKSTATUSURL not found\n");
-        return;
+        return {};
     }
     if (const std::string strHeader = pResource->string(IDS_INKSTATUSURL_HEADER); !strHeader.empty()) {
         const std::string strModel =
-            m_pSession->strDataFile.empty()
-                ? std::string()
-                : platform::profile::read_string(m_pSession->strDataFile, m_pSession->strModelID, "IOURLMDL");
+            strDataFile.empty() ? std::string() : platform::profile::read_string(strDataFile, strModelID, "IOURLMDL");
         strFormat = FormatResourceText(strHeader, {strModel, std::to_string(GetUserNation())}) + strFormat;
         TraceWrite(scope, "InkStatusURL(header) = %s\n", strFormat.c_str());
     }
     std::vector<std::string> values{"6"};
-    for (int i = 0; i < INK_POSITIONS; ++i) {
-        const std::uint8_t byValue = i < m_StatusBuff.byInkCount ? m_StatusBuff.Ink[i] : 252;
+    for (const std::uint8_t byValue : abyValues)
         values.push_back(byValue >= INK_URL_NO_VALUE ? "NA" : std::to_string(byValue));
-    }
-    strURL = FormatResourceText(strFormat, values);
+    std::string strURL = FormatResourceText(strFormat, values);
     TraceWrite(scope, "InkStatusURL = %s\n", strURL.c_str());
+    return strURL;
+}
+
+void CPrinterStatus::GetInkStatusURL(std::string& strURL) const {
+    std::array<std::uint8_t, INK_POSITIONS> abyValues{};
+    for (int i = 0; i < INK_POSITIONS; ++i)
+        abyValues[static_cast<std::size_t>(i)] = i < m_StatusBuff.byInkCount ? m_StatusBuff.Ink[i] : 252;
+    strURL = FormatInkStatusURL(Resource(), m_pSession ? m_pSession->strDataFile : std::string(),
+                                m_pSession ? m_pSession->strModelID : std::string(), abyValues);
 }
 
 }  // namespace vqr

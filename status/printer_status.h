@@ -1,6 +1,7 @@
 #pragma once
 // CPrinterStatus: the immutable result of one classification, with the accessors the status
 // window, the exports, the cartridge check and the ink ordering read it through.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,12 @@ extern const InkPositionRow g_InkPositionTable[INK_POSITIONS];
 // The cartridge name of position k when the record's ink k holds that position's ink code; else
 // empty. At most 127 characters of the resource string.
 std::string GetCartridgeName(const platform::res::ResourceModule* pResource, const StatusBuff& buff, int k);
+
+// The order page's ink status text for six values (252 and above become "NA"): the resource
+// module's format, behind its header with the model's order-page name (the data file's "IOURLMDL")
+// and the user's country when the module has one. Empty without a format.
+std::string FormatInkStatusURL(const platform::res::ResourceModule* pResource, std::string_view strDataFile,
+                               std::string_view strModelID, const std::array<std::uint8_t, INK_POSITIONS>& abyValues);
 
 class CPrinterStatus {
 public:

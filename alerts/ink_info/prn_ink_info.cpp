@@ -27,6 +27,19 @@ const CARTRIDGETYPEROW g_CartridgeTypeTable[] = {
     {9, "LK"}, {10, "MK"}, {11, "RD"}, {12, "BL"}, {13, "LLK"}, {14, "CB"}, {15, "OR"}, {0, nullptr},
 };
 
+const CARTRIDGENAMEROW g_CartridgeNameTable[CARTRIDGE_POSITIONS] = {
+    {5, 30665, 4}, {1, 30666, 0}, {6, 30667, 5}, {7, 30668, 6}, {4, 30669, 3}, {3, 30670, 2},
+};
+
+const CARTRIDGENAMEROW g_CombinedCartridgeTable[2] = {{1, 30666, 0}, {0, 30671, 1}};
+
+const CARTRIDGENAMEROW* FindCartridgeName(std::uint16_t wInkCode) {
+    for (const CARTRIDGENAMEROW& row : g_CartridgeNameTable) {
+        if (row.wInkCode == wInkCode) return &row;
+    }
+    return nullptr;
+}
+
 std::string CPrnInkInfo::GetCardridgeTypeName(int iStringId) const {
     const platform::res::ResourceModule* pModule = m_pModule != nullptr ? m_pModule : GetResourceModule();
     return CutToUnits(platform::res::module_string(pModule, iStringId), CARTRIDGE_TEXT_UNITS - 1);

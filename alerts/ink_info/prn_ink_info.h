@@ -2,6 +2,7 @@
 // CPrnInkInfo: the printable name of a cartridge. The name text comes from the resource module,
 // the type text (the cartridge's product numbers, "/" between several) from section "InkInfo" of
 // the printer driver's data file, which is found once per printer through the spooler.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,19 @@ struct CARTRIDGETYPEROW {
 };
 extern const CARTRIDGETYPEROW g_CartridgeTypeTable[];
 
+// The cartridge of each of the six ink positions: its ink code, name string and type number.
+struct CARTRIDGENAMEROW {
+    std::uint16_t wInkCode;
+    int iNameString;
+    int iType;
+};
+inline constexpr int CARTRIDGE_POSITIONS = 6;
+extern const CARTRIDGENAMEROW g_CartridgeNameTable[CARTRIDGE_POSITIONS];
+// The cartridges of a printer with two: black, and one colour cartridge holding every colour ink.
+extern const CARTRIDGENAMEROW g_CombinedCartridgeTable[2];
+// The row of an ink code, or null.
+const CARTRIDGENAMEROW* FindCartridgeName(std::uint16_t wInkCode);
+
 class CPrnInkInfo {
 public:
     // Names come from `pModule`, or from the library's resource module when it is null.
@@ -29,9 +43,10 @@ public:
     // The type text alone, one product number a line ("\r\n" for each "/").
     bool GetCardridgeTypeNum(std::string_view strPrinter, int iType, std::string& strText);
 
-private:
-    // The type text of `iType` from the printer's data file; empty when there is none.
+    // The type text of `iType` from the printer's data file as it stands; empty when there is none.
     std::string GetCardridgeType(std::string_view strPrinter, int iType);
+
+private:
 
     const platform::res::ResourceModule* m_pModule;
     std::string m_strPrinter;  // the printer m_strVifName belongs to

@@ -69,15 +69,6 @@ constexpr int IDI_KTAG_DEFAULT = 32124;
 constexpr int IDI_KTAG_WARNING = 32125;
 constexpr int IDS_KTAG_LINK = 33012;
 
-// Each cartridge's row: its name string and cartridge type number, in cartridge order.
-struct KTAGROWNAME {
-    int iNameString;
-    int iType;
-};
-constexpr KTAGROWNAME g_KtagCartridgeNameTable[KTAG_CARTRIDGES] = {
-    {30665, 4}, {30666, 0}, {30667, 5}, {30668, 6}, {30669, 3}, {30670, 2},
-};
-
 // A hexadecimal or decimal style value; nullopt for a missing, empty or unreadable string.
 std::optional<std::uint32_t> StyleNumber(const std::string& strText, int iBase) {
     const std::string_view sv = platform::trim(strText);
@@ -188,7 +179,7 @@ void CKtagWarningDlg::MakeMsgString() {
     const std::string strPrinter = GetLibraryState().CopyBaseInfo().GetPrinterName();
     for (int i = 0; i < KTAG_CARTRIDGES; ++i) {
         if (m_aiFlags[i] != 1) continue;
-        const KTAGROWNAME& row = g_KtagCartridgeNameTable[i];
+        const CARTRIDGENAMEROW& row = g_CartridgeNameTable[i];
         // Without the driver's type text the name string alone names the cartridge.
         std::string strName;
         if (!cInkInfo.GetCardridgeTypeNum(strPrinter, row.iNameString, row.iType, strName))

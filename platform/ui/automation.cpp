@@ -6,6 +6,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/sound/play_log.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/backend/box_buttons.h"
 #include "platform/ui/backend/keys.h"
 #include "platform/ui/backend/menus.h"
@@ -46,6 +47,7 @@ enum class Op : std::uint8_t {
     open_system_menu = 16,
     list_items = 17,
     list_check = 18,
+    opened_addresses = 19,
 };
 
 automation::Kind kind_of(WindowKind k) {
@@ -304,6 +306,9 @@ std::string execute_automation(WireReader& r) {
     case Op::played_sounds:
         write_strings(w, sound::play_requests());
         break;
+    case Op::opened_addresses:
+        write_strings(w, shell_open_requests());
+        break;
     case Op::open_system_menu:
         w.u8(open_system_menu_later(r.u32()));
         break;
@@ -501,18 +506,31 @@ bool open_system_menu(Hwnd hwnd) {
     return answered_true(route_to_window(hwnd, req));
 }
 
-std::vector<std::string> played_sounds(std::uint32_t pid) {
-    // The log needs no UI thread here; another process is asked over its message socket.
-    if (pid == current_process_id()) return sound::play_requests();
-    const auto answer = route_to_process(pid, request(Op::played_sounds));
+namespace {
+
+// A request log of process `pid`: read here for this process (no UI thread needed), asked over
+// its message socket for another.
+std::vector<std::string> logged_requests(std::uint32_t pid, Op op, std::vector<std::string> (*local)()) {
+    if (pid == current_process_id()) return local();
+    const auto answer = route_to_process(pid, request(op));
     std::vector<std::string> out;
     if (!answer) return out;
     WireReader r(*answer);
     for (std::uint32_t n = r.u32(); n > 0 && r.ok(); --n) {
-        std::string label = r.bytes();
-        if (r.ok()) out.push_back(std::move(label));
+        std::string entry = r.bytes();
+        if (r.ok()) out.push_back(std::move(entry));
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<std::string> played_sounds(std::uint32_t pid) {
+    return logged_requests(pid, Op::played_sounds, sound::play_requests);
+}
+
+std::vector<std::string> opened_addresses(std::uint32_t pid) {
+    return logged_requests(pid, Op::opened_addresses, shell_open_requests);
 }
 
 }  // namespace automation

@@ -103,5 +103,8 @@ bool open_system_menu(Hwnd hwnd);
 // The sounds process `pid` asked to play (platform/sound labels), oldest first, whether or not a
 // device made them audible; empty when it asked for none or cannot be reached.
 std::vector<std::string> played_sounds(std::uint32_t pid);
+// The files and addresses process `pid` asked the desktop to open (shell_open), oldest first,
+// whether or not an opener could be started.
+std::vector<std::string> opened_addresses(std::uint32_t pid);
 
 }  // namespace vqr::platform::ui::automation

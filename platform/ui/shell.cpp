@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/format.h"
+#include "platform/core/request_log.h"
 #include "platform/process/command_line.h"
 #include "platform/process/process.h"
 
@@ -47,9 +48,15 @@ std::string file_url(const std::filesystem::path& path) {
     return url;
 }
 
+RequestLog& open_log() {
+    static RequestLog instance;
+    return instance;
+}
+
 }  // namespace
 
 bool shell_open(std::string_view file, std::string_view parameters) {
+    open_log().record(file);
     // A relative name would be found in the working folder, which may hold anything: only
     // addresses and absolute paths are opened. Neither starts with '-', which the opener would
     // take for an option.
@@ -59,6 +66,8 @@ bool shell_open(std::string_view file, std::string_view parameters) {
     if (is_address(file)) return start({"xdg-open", std::string(file)}, {});
     return false;
 }
+
+std::vector<std::string> shell_open_requests() { return open_log().entries(); }
 
 bool open_html_help(const std::filesystem::path& page, std::optional<int> topic) {
     std::error_code ec;

@@ -14,6 +14,7 @@
 
 #include "alerts/chip/ktag_data.h"
 #include "alerts/ink_monitor/ink_monitor.h"
+#include "ink_order/ink_order.h"
 #include "foundation/cmdline/option_file.h"
 #include "foundation/config/default_settings.h"
 #include "foundation/config/reg_paths.h"
@@ -242,6 +243,35 @@ std::optional<platform::Process> open_ink_monitor(const Shot& shot, const char* 
     return process;
 }
 
+// The ink-order program with the command file the status window writes for an offer at the second
+// border: black has 8 % left.
+std::optional<platform::Process> open_ink_order(const Shot& shot) {
+    platform::spool::PrinterHandle printer;
+    platform::spool::PrinterInfo info;
+    const std::shared_ptr<platform::spool::Spooler> spooler = platform::spool::spooler();
+    if (spooler == nullptr || spooler->open_printer(kPrinter, printer) != platform::spool::ERROR_SUCCESS ||
+        printer.get_printer(info) != platform::spool::ERROR_SUCCESS)
+        return std::nullopt;
+    CBaseInfo base;
+    if (base.SetPrinterInformation(kPrinter, kDriver, info.portName, kModel, "", "", nullptr) < 0) return std::nullopt;
+    StatusBuff buff{};
+    constexpr std::uint16_t kCodes[] = {5, 1, 6, 7};
+    constexpr std::uint8_t kAmounts[] = {50, 8, 58, 78};
+    buff.byInkCount = 4;
+    for (int i = 0; i < 4; ++i) {
+        buff.wInkId[i] = kCodes[i];
+        buff.Ink[i] = kAmounts[i];
+    }
+    const CInkOrder order(base);
+    const std::optional<std::string> text = order.CommandText(buff, 10);
+    if (!text) return std::nullopt;
+    const std::optional<fs::path> file = WriteOptionFileString(platform::utf8_to_utf16(*text));
+    if (!file) return std::nullopt;
+    std::optional<platform::Process> process = start({order.GetProgramPath(), "/FU", file->string()}, language_of(shot));
+    if (!process) platform::delete_file(*file);
+    return process;
+}
+
 std::optional<platform::Process> open(const Shot& shot) {
     if (const GENUINEROW* row = genuine_row(shot.opening)) return open_genuine_query(shot, *row);
     if (const JOBALERTROW* row = job_alert_row(shot.opening)) {
@@ -253,6 +283,8 @@ std::optional<platform::Process> open(const Shot& shot) {
         return open_ink_monitor(shot, "L");
     case Opening::ink_monitor_end:
         return open_ink_monitor(shot, "E");
+    case Opening::ink_order:
+        return open_ink_order(shot);
     case Opening::detail_form:
         return start_runner(shot, {});
     case Opening::progress_form:

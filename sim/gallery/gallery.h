@@ -45,6 +45,9 @@ enum class Opening {
     // file as the status window starts it.
     ink_monitor_low,
     ink_monitor_end,
+    // The driver's ink-order program started as the status window starts it for an offer at the
+    // second border: its ink-order pop-up.
+    ink_order,
 };
 
 // What the user does in the opened window before the shot.

@@ -60,6 +60,8 @@ constexpr Shot kShots[] = {
     {"ink-info-de", kGerman, kReady, Opening::detail_form, Step::ink_info},
     {"ink-monitor-low", kEnglish, kInkLow, Opening::ink_monitor_low, Step::none},
     {"ink-monitor-end", kEnglish, kReady, Opening::ink_monitor_end, Step::none},
+    {"ink-order", kEnglish, kReady, Opening::ink_order, Step::none},
+    {"ink-order-de", kGerman, kReady, Opening::ink_order, Step::none},
     // Last: it leaves the status agent switched on.
     {"agent-wait", kEnglish, kReady, Opening::preferences, Step::agent_wait},
 };

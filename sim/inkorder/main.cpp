@@ -3,13 +3,17 @@
 // "/T", the printer "/P", driver "/D", model "/M", port "/O", the remaining amounts "/L", colour
 // numbers "/N" and ink codes "/IC"); the tray menu starts it with "MENU". It deletes the command
 // file and records what it was asked (requests.h), which is what tests, the gallery and the demo
-// look at.
+// look at. Then, as the driver's program does, it hands the offer to the monitor library's
+// ink-order pop-up (PrVendixPopUp) and ends when that closes.
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/cmdline/command_info.h"
+#include "foundation/profile/install_profile.h"
+#include "monitor_api/vqrmon.h"
+#include "platform/module/module.h"
 #include "platform/core/clock.h"
 #include "platform/core/root.h"
 #include "platform/core/text.h"
@@ -48,6 +52,26 @@ std::optional<vqr::sim::inkorder::Request> read_request(const std::vector<std::s
 
 }  // namespace
 
+// The pop-up of a request that names a printer; false when the monitor library cannot be loaded.
+bool show_popup(const vqr::sim::inkorder::Request& request) {
+    const auto field = [&request](const char* name) {
+        const auto it = request.find(name);
+        return it == request.end() ? std::u16string() : vqr::platform::utf8_to_utf16(it->second);
+    };
+    std::string library_path;
+    if (!vqr::GetPrnDllPath(request.at("driver"), request.at("model"), request.at("printer"), library_path))
+        return false;
+    const std::optional<vqr::platform::Module> library = vqr::platform::Module::load(library_path);
+    PFN_PrVendixPopUp popup = library ? library->function<PrVendixPopUpFn>("PrVendixPopUp") : nullptr;
+    if (popup == nullptr) {
+        std::fprintf(stderr, "vqrinkorder: %s does not load or lacks PrVendixPopUp\n", library_path.c_str());
+        return false;
+    }
+    popup(field("printer").c_str(), field("driver").c_str(), field("port").c_str(), field("model").c_str(),
+          field("mode").c_str(), field("levels").c_str(), field("colours").c_str(), field("codes").c_str());
+    return true;
+}
+
 int main(int argc, char** argv) {
     // The command file is read from the root's temporary folder, so the root is checked first.
     if (vqr::platform::report_root_problem("vqrinkorder")) return kExitUsage;
@@ -57,5 +81,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: vqrinkorder MENU | /FU \"command file\" (with /A /T /P /D /M /O /L /N /IC)\n", stderr);
         return kExitUsage;
     }
-    return vqr::sim::inkorder::record(vqr::platform::current_process_id(), *request) ? kExitRecorded : kExitUsage;
+    if (!vqr::sim::inkorder::record(vqr::platform::current_process_id(), *request)) return kExitUsage;
+    if (request->count("printer") == 0) return kExitRecorded;
+    return show_popup(*request) ? kExitRecorded : kExitUsage;
 }

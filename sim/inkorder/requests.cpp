@@ -1,6 +1,7 @@
 #include "sim/inkorder/requests.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -53,6 +54,19 @@ std::vector<Request> requests() {
     std::vector<Request> result;
     for (auto& [time, request] : found) result.push_back(std::move(request));
     return result;
+}
+
+std::vector<std::uint32_t> recorded_pids() {
+    std::vector<std::uint32_t> pids;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder(), ec)) {
+        if (entry.path().extension() != ".req") continue;
+        std::uint32_t pid = 0;
+        const std::string stem = entry.path().stem().string();
+        const auto [end, err] = std::from_chars(stem.data(), stem.data() + stem.size(), pid);
+        if (err == std::errc{} && end == stem.data() + stem.size()) pids.push_back(pid);
+    }
+    return pids;
 }
 
 }  // namespace vqr::sim::inkorder

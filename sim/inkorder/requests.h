@@ -17,5 +17,7 @@ std::filesystem::path request_file(std::uint32_t pid);
 bool record(std::uint32_t pid, const Request& request);
 // Every recorded start, oldest first.
 std::vector<Request> requests();
+// The process ids of the recorded starts.
+std::vector<std::uint32_t> recorded_pids();
 
 }  // namespace vqr::sim::inkorder

@@ -171,7 +171,7 @@ void CDetail::OnCommand(int iId) {
         break;
     case IDC_INKORDER_BTN:
     case IDC_PROGRESS_INKORDER_BTN:
-        TraceWrite(scope, "Ink order pop-up is not available: nothing is ordered\n");
+        if (m_pInkOrder != nullptr) m_pInkOrder->BuyNow(m_pPrinterStatus.get());
         break;
     case IDC_KTAGINFO_BTN:
         OnKtagInfo();

@@ -297,10 +297,10 @@ void CDetail::SetSoundStatus() {
 
 void CDetail::PopupInkOrder() {
     TraceScope scope("CDetail::PopupInkOrder");
-    // The ink-order program answers an offer through its pop-up, which holds the pop-up mutex
-    // until the user decides; without that pop-up in this build an offer would start the program
-    // again on every reply, so nothing is offered yet.
-    TraceWrite(scope, "InkOrder is not available\n");
+    StatusBuff buff{};
+    if (m_pInkOrder != nullptr && !m_strMonitorKey.empty() && m_pPrinterStatus != nullptr &&
+        m_pPrinterStatus->GetStatusBuff(&buff) != 0)
+        m_pInkOrder->CheckInkOrder(m_strMonitorKey, buff);
     TraceWrite(scope, "Exit CDetail::PopupInkOrder\n");
 }
 

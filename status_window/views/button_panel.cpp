@@ -54,8 +54,8 @@ void CButtonPanel::TakeFocus() {
     if (hCtrl && ui::is_window_visible(hCtrl)) ui::set_focus(hCtrl);
 }
 
-bool CButtonPanel::DrawItem(const ui::DrawItem& item) {
-    if (item.ctlType != ui::ODT_BUTTON || item.ctlId != IDC_INKORDER_BTN || item.painter == nullptr) return false;
+void DrawInkOrderButton(const ui::DrawItem& item, std::string_view strCaption) {
+    if (item.painter == nullptr) return;
     const bool bGrey = (item.itemState & (ui::ODS_DISABLED | ui::ODS_GRAYED)) != 0;
     ui::Rect rc = item.rcItem;
     item.painter->fill_rect(rc, bGrey ? CLR_INKORDER_GREY : static_cast<ui::ColorRef>(CLR_INKORDER_HIGHLIGHT));
@@ -63,7 +63,12 @@ bool CButtonPanel::DrawItem(const ui::DrawItem& item) {
     if (item.itemState & ui::ODS_SELECTED) rc = ui::Rect{rc.left + 1, rc.top + 1, rc.right + 1, rc.bottom + 1};
     ui::Font font = ui::default_gui_font();
     font.weight = 700;
-    item.painter->text(rc, String(IDS_INKORDER), font, CLR_INKORDER_TEXT, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+    item.painter->text(rc, strCaption, font, CLR_INKORDER_TEXT, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+}
+
+bool CButtonPanel::DrawItem(const ui::DrawItem& item) {
+    if (item.ctlType != ui::ODT_BUTTON || item.ctlId != IDC_INKORDER_BTN || item.painter == nullptr) return false;
+    DrawInkOrderButton(item, String(IDS_INKORDER));
     return true;
 }
 

@@ -2,9 +2,15 @@
 // The button panel: the main button (IDOK) and the sub-button, labelled by their button types,
 // and the owner-drawn ink order button. Layout 1 is the pop-up form (the sub-button takes the
 // focus), layout 2 the detail form (the main button takes it); 3 and 4 keep the panel hidden.
+#include <string_view>
+
 #include "status_window/views/view_panel.h"
 
 namespace vqr {
+
+// Draws an owner-drawn ink order button (the status window's, the ink-order pop-up's Where to buy):
+// filled in the highlight colour (grey when disabled), framed, its caption in bold.
+void DrawInkOrderButton(const platform::ui::DrawItem& item, std::string_view strCaption);
 
 class CButtonPanel : public CViewPanel {
 public:

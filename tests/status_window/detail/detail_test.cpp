@@ -11,7 +11,9 @@
 #include "foundation/config/target_keys.h"
 #include "session/print_job_block.h"
 #include "sim/inkmonitor/pid_files.h"
+#include "sim/inkorder/requests.h"
 #include "status_window/detail/detail.h"
+#include "status_window/ink_order_popup/ink_order_dialog.h"
 #include "tests/alerts/package_fixture.h"
 #include "tests/status_window/detail/detail_fixture.h"
 #include "tests/status_window/detail/job_block.h"
@@ -329,6 +331,46 @@ TEST_F(DetailWindow, AnInkWithoutColourNameEndsOnlyTheInkBookkeeping) {
     EXPECT_TRUE(wait_until([&] { return ink.readDword("Popup", 0) == 2; }, kDetailWaitMs)) << "the end pop-up is shown";
     EXPECT_TRUE(wait_until([] { return sim::inkmonitor::running().size() == 1; }, kDetailWaitMs));
     EXPECT_TRUE(CloseInkMonitors());
+}
+
+TEST_F(DetailWindow, InkRunningLowDuringAJobOffersInkOnceAndRemindMeLaterWaitsForTheNextBorder) {
+    // Black falls to 15 % while a job prints: the window starts the driver's ink-order program,
+    // whose pop-up keeps further offers away while it is up. Remind me later moves the next offer
+    // to 10 %, which black then passes.
+    const auto SetBlack = [](std::uint16_t level) {
+        ChangePrinter([level](sim::printer::PrinterState& s) { s.inks[1].level = level; });
+    };
+    const std::uint32_t job = PrintJob("Memo.txt", {"--pages", "2", "--page-ms", "60000"});
+    auto host = Start(VQR_DLGTYPE_PROGRESS, job);
+    ASSERT_TRUE(Shown(*host));
+    SetBlack(15);
+    std::vector<sim::inkorder::Request> requests;
+    ASSERT_TRUE(wait_until([&] { return !(requests = sim::inkorder::requests()).empty(); }, kDetailWaitMs));
+    EXPECT_EQ(requests[0]["mode"], "AUTO20");
+    EXPECT_EQ(requests[0]["levels"].substr(2, 2), "0F") << requests[0]["levels"];
+    std::optional<am::WindowInfo> popup;
+    std::uint32_t pid = 0;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (const std::uint32_t p : sim::inkorder::recorded_pids()) {
+                if ((popup = am::find_window(p, IDD_INKORDER_DIALOG)) && popup->visible) pid = p;
+            }
+            return pid != 0;
+        },
+        kDetailWaitMs));
+    const std::size_t decisions = Count(Trace(), "Exit CDetail::PopupInkOrder\n");
+    ASSERT_TRUE(TraceReaches("Exit CDetail::PopupInkOrder\n", decisions + 3));
+    EXPECT_EQ(sim::inkorder::requests().size(), 1u) << "no second offer while the pop-up is up";
+
+    ASSERT_TRUE(am::click(popup->hwnd, IDC_IO_REMIND_ME_LATER));
+    ASSERT_TRUE(wait_until([&] { return am::top_level_windows(pid).empty(); }, kDetailWaitMs));
+    const std::size_t later = Count(Trace(), "Exit CDetail::PopupInkOrder\n");
+    ASSERT_TRUE(TraceReaches("Exit CDetail::PopupInkOrder\n", later + 3));
+    EXPECT_EQ(sim::inkorder::requests().size(), 1u) << "15 % is not below the lowered level";
+
+    SetBlack(8);
+    ASSERT_TRUE(wait_until([&] { return (requests = sim::inkorder::requests()).size() == 2; }, kDetailWaitMs));
+    EXPECT_EQ(requests[1]["mode"], "AUTO10");
 }
 
 TEST_F(DetailWindow, ErrorWhilePrintingSwitchesToThePopup) {

@@ -1,4 +1,4 @@
-#include "monitor_api/get_printer_status.h"
+#include "link/get_printer_status.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "foundation/config/reg_paths.h"
 #include "foundation/trace/trace_log.h"
 #include "link/tw_api_channel.h"
-#include "monitor_api/export_guard.h"
+#include "foundation/guards/export_guard.h"
 #include "platform/core/sysinfo.h"
 #include "platform/core/text.h"
 
