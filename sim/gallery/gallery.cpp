@@ -14,12 +14,12 @@
 
 #include "alerts/chip/ktag_data.h"
 #include "alerts/ink_monitor/ink_monitor.h"
-#include "ink_order/ink_order.h"
 #include "foundation/cmdline/option_file.h"
 #include "foundation/config/default_settings.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
 #include "foundation/profile/install_profile.h"
+#include "ink_order/ink_order.h"
 #include "platform/core/file.h"
 #include "platform/core/format.h"
 #include "platform/core/root.h"
@@ -34,6 +34,7 @@
 #include "resources/include/prefs_ids.h"
 #include "resources/include/ui_ids.h"
 #include "resources/include/window_ids.h"
+#include "sim/inkorder/requests.h"
 #include "sim/printer/scenario.h"
 #include "sim/printer/state_store.h"
 #include "tools/vqrwatch/window_form.h"
@@ -245,7 +246,7 @@ std::optional<platform::Process> open_ink_monitor(const Shot& shot, const char* 
 
 // The ink-order program with the command file the status window writes for an offer at the second
 // border: black has 8 % left.
-std::optional<platform::Process> open_ink_order(const Shot& shot) {
+std::optional<platform::Process> open_ink_order(const Shot& shot, const char* model) {
     platform::spool::PrinterHandle printer;
     platform::spool::PrinterInfo info;
     const std::shared_ptr<platform::spool::Spooler> spooler = platform::spool::spooler();
@@ -253,7 +254,7 @@ std::optional<platform::Process> open_ink_order(const Shot& shot) {
         printer.get_printer(info) != platform::spool::ERROR_SUCCESS)
         return std::nullopt;
     CBaseInfo base;
-    if (base.SetPrinterInformation(kPrinter, kDriver, info.portName, kModel, "", "", nullptr) < 0) return std::nullopt;
+    if (base.SetPrinterInformation(kPrinter, kDriver, info.portName, model, "", "", nullptr) < 0) return std::nullopt;
     StatusBuff buff{};
     constexpr std::uint16_t kCodes[] = {5, 1, 6, 7};
     constexpr std::uint8_t kAmounts[] = {50, 8, 58, 78};
@@ -267,7 +268,8 @@ std::optional<platform::Process> open_ink_order(const Shot& shot) {
     if (!text) return std::nullopt;
     const std::optional<fs::path> file = WriteOptionFileString(platform::utf8_to_utf16(*text));
     if (!file) return std::nullopt;
-    std::optional<platform::Process> process = start({order.GetProgramPath(), "/FU", file->string()}, language_of(shot));
+    std::optional<platform::Process> process =
+        start({order.GetProgramPath(), "/FU", file->string()}, language_of(shot));
     if (!process) platform::delete_file(*file);
     return process;
 }
@@ -284,7 +286,9 @@ std::optional<platform::Process> open(const Shot& shot) {
     case Opening::ink_monitor_end:
         return open_ink_monitor(shot, "E");
     case Opening::ink_order:
-        return open_ink_order(shot);
+        return open_ink_order(shot, kModel);
+    case Opening::ink_order_shut_off:
+        return open_ink_order(shot, kShopModel);
     case Opening::detail_form:
         return start_runner(shot, {});
     case Opening::progress_form:
@@ -446,6 +450,20 @@ std::optional<Target> do_step(const Shot& shot, std::uint32_t pid, Hwnd window) 
     return std::nullopt;
 }
 
+// The ink-order programs a status window started when the ink was low (their pop-ups would keep
+// the next offer away): their pop-ups are closed. False when one stays up.
+bool close_ink_order_popups() {
+    bool closed = true;
+    for (const std::uint32_t pid : sim::inkorder::recorded_pids()) {
+        for (const automation::WindowInfo& w : automation::top_level_windows(pid)) automation::close_window(w.hwnd);
+        closed = platform::wait_for_process(
+                     pid, static_cast<std::uint32_t>(
+                              std::chrono::duration_cast<std::chrono::milliseconds>(kCloseTimeout).count())) &&
+                 closed;
+    }
+    return closed;
+}
+
 // Ends what the shot opened: the printer back to its ready default (an error form's Close is
 // greyed) and the jobs cancelled, then the menu and every window closed, newest first, until the
 // process ends.
@@ -466,6 +484,10 @@ bool close_all(const Shot& shot, platform::Process& process) {
         process.wait(1000);
     }
     if (!idle) report(shot, "the printer did not become idle");
+    if (!close_ink_order_popups()) {
+        report(shot, "an ink-order pop-up does not close");
+        return false;
+    }
     return idle;
 }
 

@@ -46,8 +46,10 @@ enum class Opening {
     ink_monitor_low,
     ink_monitor_end,
     // The driver's ink-order program started as the status window starts it for an offer at the
-    // second border: its ink-order pop-up.
+    // second border: its ink-order pop-up; and the same for the model whose pop-up has the
+    // shut-off layout.
     ink_order,
+    ink_order_shut_off,
 };
 
 // What the user does in the opened window before the shot.

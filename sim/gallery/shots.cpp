@@ -62,6 +62,7 @@ constexpr Shot kShots[] = {
     {"ink-monitor-end", kEnglish, kReady, Opening::ink_monitor_end, Step::none},
     {"ink-order", kEnglish, kReady, Opening::ink_order, Step::none},
     {"ink-order-de", kGerman, kReady, Opening::ink_order, Step::none},
+    {"ink-order-shut-off", kEnglish, kReady, Opening::ink_order_shut_off, Step::none},
     // Last: it leaves the status agent switched on.
     {"agent-wait", kEnglish, kReady, Opening::preferences, Step::agent_wait},
 };

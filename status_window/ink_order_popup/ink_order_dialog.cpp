@@ -57,8 +57,8 @@ struct BUTTONSROW {
     bool abEnable[3];
 };
 constexpr BUTTONSROW g_ButtonsTable[] = {
-    {ORDER_TYPE_MENU, {true, false, true}},  {ORDER_TYPE_AUTO20, {true, true, true}},
-    {ORDER_TYPE_AUTO10, {true, true, true}}, {ORDER_TYPE_AUTO05, {true, true, true}},
+    {ORDER_TYPE_MENU, {true, false, true}},   {ORDER_TYPE_AUTO20, {true, true, true}},
+    {ORDER_TYPE_AUTO10, {true, true, true}},  {ORDER_TYPE_AUTO05, {true, true, true}},
     {ORDER_TYPE_AUTO00, {true, false, true}}, {0, {false, false, false}},
 };
 constexpr int s_aiButtonId[3] = {IDC_IO_WHERE_TO_BUY, IDC_IO_REMIND_ME_LATER, IDC_IO_CANCEL};
@@ -70,8 +70,8 @@ const BUTTONSROW& ButtonsOf(int iOrderType) {
 }
 
 // The texts drawn on white.
-constexpr int s_aiWhiteText[] = {IDC_IO_GAUGE_TEXT,    IDC_IO_MESSAGE,      IDC_IO_GAUGE_LABEL1, IDC_IO_GAUGE_LABEL2,
-                                  IDC_IO_ENABLE_CHECK, IDC_IO_METER_LABEL1, IDC_IO_METER_LABEL2, IDC_IO_WARNING};
+constexpr int s_aiWhiteText[] = {IDC_IO_GAUGE_TEXT,   IDC_IO_MESSAGE,      IDC_IO_GAUGE_LABEL1, IDC_IO_GAUGE_LABEL2,
+                                 IDC_IO_ENABLE_CHECK, IDC_IO_METER_LABEL1, IDC_IO_METER_LABEL2, IDC_IO_WARNING};
 
 std::array<int, INKBLOCK_SIZE> MeterBlock(int iFirst, int iSecond) {
     std::array<int, INKBLOCK_SIZE> aBlock{};
@@ -147,12 +147,12 @@ void CInkOrderDialog::OnInitDialog() {
     const INKORDERREQUEST& request = m_Info.GetRequest();
     std::string strProfile;
     GetProfilePath(request.strDriver, request.strModelID, request.strPrinter, strProfile);
-    m_iShutOff = !strProfile.empty() &&
-                         platform::profile::read_int(strProfile, request.strModelID, "ShutOffDefON", 0) == 1
-                     ? 1
-                     : 0;
+    m_iShutOff =
+        !strProfile.empty() && platform::profile::read_int(strProfile, request.strModelID, "ShutOffDefON", 0) == 1 ? 1
+                                                                                                                   : 0;
     TraceWrite(scope, "InkOrder ShutOFF value = %s\n", m_iShutOff == 1 ? "ENABLE" : "DISABLE");
-    for (int i = 0; i < INKORDER_INKS; ++i) m_aiSecondName[static_cast<std::size_t>(i)] = Item(IDC_IO_NAME2_FIRST + i) != 0 ? 1 : 0;
+    for (int i = 0; i < INKORDER_INKS; ++i)
+        m_aiSecondName[static_cast<std::size_t>(i)] = Item(IDC_IO_NAME2_FIRST + i) != 0 ? 1 : 0;
     LayoutControls();
     SetMeterLevels();
 
@@ -276,6 +276,12 @@ void CInkOrderDialog::LayoutControls() {
         ui::set_window_text(Item(IDC_IO_METER_LABEL2), m_Info.GetFirstName(1));
     }
     for (int i = 0; i < INKORDER_INKS && Item(IDC_IO_METER_FIRST + i) != 0; ++i) {
+        // A printer of fewer inks than meters: the others would show empty cartridges it does not have.
+        if (i >= m_Info.GetInkCount()) {
+            for (const int iCtrlId : {IDC_IO_METER_FIRST + i, IDC_IO_NAME1_FIRST + i, IDC_IO_NAME2_FIRST + i})
+                ui::show_window(Item(iCtrlId), ui::SW_HIDE);
+            continue;
+        }
         std::array<int, INKBLOCK_SIZE> aBlock{};
         aBlock[INKBLOCK_COUNT] = m_bStatusKnown ? m_Info.GetNotifyFlag(i) : s_aiDefaultColorNo[i];
         aBlock[INKBLOCK_CURRENT] = i + 1;
@@ -294,7 +300,7 @@ void CInkOrderDialog::LayoutControls() {
 void CInkOrderDialog::SetMeterLevels() {
     int iLowest = 100;
     bool bAnyLevel = false;
-    for (int i = 0; i < INKORDER_INKS && Item(IDC_IO_METER_FIRST + i) != 0; ++i) {
+    for (int i = 0; i < m_Info.GetInkCount() && Item(IDC_IO_METER_FIRST + i) != 0; ++i) {
         const int iCtrlId = IDC_IO_METER_FIRST + i;
         std::array<int, INKBLOCK_SIZE> aBlock{};
         aBlock[INKBLOCK_COUNT] = m_bStatusKnown ? m_Info.GetNotifyFlag(i) : s_aiDefaultColorNo[i];
@@ -321,10 +327,8 @@ void CInkOrderDialog::SetMeterLevels() {
             aBlock[INKBLOCK_MARK2] = 0;
             SendMeter(iCtrlId, IMC_ISO_WARNING, aBlock.data());
         }
-        if (i < m_Info.GetInkCount()) {
-            iLowest = std::min<int>(iLowest, byRemain);
-            bAnyLevel = true;
-        }
+        iLowest = std::min<int>(iLowest, byRemain);
+        bAnyLevel = true;
     }
     if (m_Gauge.GetSafeHwnd() == 0) return;
     if (!bAnyLevel) {
@@ -354,13 +358,16 @@ void CInkOrderDialog::OnBuyNowBtn() {
     TraceScope scope("CInkOrderDialog::OnBuyNowBtn");
     std::array<std::uint8_t, INK_POSITIONS> abyValues{};
     const int nInks = std::min(m_Info.GetRemainCount(), INKORDER_INKS);
-    for (int i = 0; i < INK_POSITIONS; ++i) abyValues[static_cast<std::size_t>(i)] = i < nInks ? m_Info.GetRemain(i) : 252;
+    for (int i = 0; i < INK_POSITIONS; ++i)
+        abyValues[static_cast<std::size_t>(i)] = i < nInks ? m_Info.GetRemain(i) : 252;
     const CBaseInfo cBaseInfo = GetLibraryState().CopyBaseInfo();
-    OpenBuyNowURL(m_hWnd, FormatInkStatusURL(m_pModule, cBaseInfo.GetDataFileName(), cBaseInfo.GetModelID(), abyValues));
+    OpenBuyNowURL(m_hWnd,
+                  FormatInkStatusURL(m_pModule, cBaseInfo.GetDataFileName(), cBaseInfo.GetModelID(), abyValues));
 }
 
 void CInkOrderDialog::StoreCheckBox() const {
-    CInkOrder(GetLibraryState().CopyBaseInfo()).SetEnablePopup(m_strUserKey, ui::is_dlg_button_checked(m_hWnd, IDC_IO_ENABLE_CHECK) == ui::BST_CHECKED);
+    CInkOrder(GetLibraryState().CopyBaseInfo())
+        .SetEnablePopup(m_strUserKey, ui::is_dlg_button_checked(m_hWnd, IDC_IO_ENABLE_CHECK) == ui::BST_CHECKED);
 }
 
 void CInkOrderDialog::OnRemindMeLater() {

@@ -149,7 +149,8 @@ void CInkOrderInfo::SetInkRemain(std::string_view strText) {
 void CInkOrderInfo::SetNotifyCode(std::string_view strText) {
     m_aiNotify.fill(0);
     const std::vector<std::string_view> aPairs = Pairs(strText);
-    for (std::size_t i = 0; i < aPairs.size(); ++i) m_aiNotify[i] = static_cast<int>(PairNumber(aPairs[i], 10).value_or(0));
+    for (std::size_t i = 0; i < aPairs.size(); ++i)
+        m_aiNotify[i] = static_cast<int>(PairNumber(aPairs[i], 10).value_or(0));
 }
 
 void CInkOrderInfo::FillCartridgeNames() {

@@ -53,9 +53,9 @@ TEST(InkOrderInfo, InkLeftTextsGiveAmounts) {
         {"NA4F", 2, {255, 79, 0, 0, 0, 0}},
         {"REWECI0A", 4, {254, 254, 253, 10, 0, 0}},
         {"", 0, {0, 0, 0, 0, 0, 0}},
-        {"641", 1, {100, 0, 0, 0, 0, 0}},                   // a half pair is not read
-        {"01020304050607", 6, {1, 2, 3, 4, 5, 6}},          // at most six inks
-        {"zz10", 2, {0, 16, 0, 0, 0, 0}},                   // an unreadable pair is 0
+        {"641", 1, {100, 0, 0, 0, 0, 0}},           // a half pair is not read
+        {"01020304050607", 6, {1, 2, 3, 4, 5, 6}},  // at most six inks
+        {"zz10", 2, {0, 16, 0, 0, 0, 0}},           // an unreadable pair is 0
     };
     for (const Case& c : cases) {
         CInkOrderInfo info;
@@ -72,7 +72,8 @@ protected:
         {
             LibraryState& state = GetLibraryState();
             const std::unique_lock lock = state.Lock();
-            ASSERT_EQ(state.BaseInfo().SetPrinterInformation(kPrinter, test::kDriver, kPort, kModel, "", "", nullptr), 1);
+            ASSERT_EQ(state.BaseInfo().SetPrinterInformation(kPrinter, test::kDriver, kPort, kModel, "", "", nullptr),
+                      1);
             m_strKey = state.BaseInfo().GetCurrentUserKey();
         }
         ASSERT_FALSE(m_strKey.empty());
@@ -84,12 +85,11 @@ protected:
 
     RegistryKey Key() const { return RegistryKey(HKEY_CURRENT_USER, m_strKey, false, KEY_ALL_ACCESS); }
     static void SetInkOrderValue(const char* pszName, const char* pszText) {
-        ASSERT_TRUE(RegistryKey(HKEY_LOCAL_MACHINE, InkOrderKeyPath(test::kDriver), true).writeString(pszName, pszText));
+        ASSERT_TRUE(
+            RegistryKey(HKEY_LOCAL_MACHINE, InkOrderKeyPath(test::kDriver), true).writeString(pszName, pszText));
     }
     // The pop-up is shown only inside the driver's ink-order program: here, this test.
-    static void MakeThisTheInkOrderProgram() {
-        test::set_driver_value("DepExe", platform::self_exe_path().string());
-    }
+    static void MakeThisTheInkOrderProgram() { test::set_driver_value("DepExe", platform::self_exe_path().string()); }
 
     INKORDERREQUEST Request(int iOrderFlag, const char* pszInkLeft) const {
         INKORDERREQUEST request;
@@ -162,7 +162,7 @@ TEST_F(InkOrderPopup, NamesAndTheMainMessage) {
     EXPECT_NE(strMessage.find("\r\nBlack (K) KT-44BK\r\n"), std::string::npos) << strMessage;
     EXPECT_EQ(strMessage.find("Yellow"), std::string::npos) << strMessage;
     EXPECT_NE(strMessage.find(kPrinter), std::string::npos) << strMessage;
-    EXPECT_NE(strMessage.find("Where to Buy"), std::string::npos) << strMessage;
+    EXPECT_NE(strMessage.find("Order Ink"), std::string::npos) << strMessage;
     EXPECT_NE(strMessage.find("Remind Me Later"), std::string::npos) << strMessage;
     // The shut-off layout's message; without the flag only the first name.
     ASSERT_TRUE(info.GetMainMessage(m_module.get(), {}, 1, strMessage));
@@ -200,7 +200,8 @@ TEST_F(InkOrderPopup, TheBordersDecideWhichInksTheMessageNames) {
         std::string strMessage;
         ASSERT_TRUE(info.GetMainMessage(m_module.get(), {}, 1, strMessage)) << c.type;
         std::string named;
-        for (const auto& [letter, name] : {std::pair{'Y', "Yellow"}, {'B', "Black"}, {'C', "Light Cyan"}, {'M', "Light Magenta"}}) {
+        for (const auto& [letter, name] :
+             {std::pair{'Y', "Yellow"}, {'B', "Black"}, {'C', "Light Cyan"}, {'M', "Light Magenta"}}) {
             if (strMessage.find(name) != std::string::npos) named += letter;
         }
         EXPECT_EQ(named, c.named) << "type " << c.type << ": " << strMessage;
