@@ -199,6 +199,15 @@ typedef int PrVendixPopUpFn(const char16_t* pszPrinter, const char16_t* pszDrive
 typedef PrVendixPopUpFn* PFN_PrVendixPopUp;
 VQRMON_API PrVendixPopUpFn PrVendixPopUp;
 
+/* Shows the package pop-up of one ink (its number as the per-ink keys name it, "01"; its state "L"
+ * low, "LH" the second low level, anything else out of ink) unless the user switched it off or it
+ * is up already: the cartridge package's picture, which the user can print on the printer, and in
+ * the second version the shop button. Returns after the pop-up closed, or at once. Always 1. */
+typedef int PrPackagePopUpFn(const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+                             const char16_t* pszModelId, const char16_t* pszInkNumber, const char16_t* pszInkStatus);
+typedef PrPackagePopUpFn* PFN_PrPackagePopUp;
+VQRMON_API PrPackagePopUpFn PrPackagePopUp;
+
 /* ---- Genuine cartridge query ---- */
 
 /* One cartridge of the genuine-cartridge record: its ink code (m1) and colour code (m2) from the

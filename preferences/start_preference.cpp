@@ -30,22 +30,6 @@ bool UsesPageTwo(const TraceScope& scope, const std::string& strPrinter, const s
     return std::filesystem::is_regular_file(strSmart, ec);
 }
 
-std::optional<platform::res::ResourceModule> LoadModule(const std::string& strPath) {
-    if (!std::filesystem::path(strPath).is_absolute()) return std::nullopt;
-    platform::res::ResourceModule cModule{std::filesystem::path(strPath)};
-    if (!cModule.is_loaded()) return std::nullopt;
-    return cModule;
-}
-
-// The dialog loads its templates and pictures from the resource module for as long as it runs.
-class ResourceScope {
-public:
-    explicit ResourceScope(const platform::res::ResourceModule* pModule) { SetResourceModule(pModule); }
-    ~ResourceScope() { SetResourceModule(nullptr); }
-    ResourceScope(const ResourceScope&) = delete;
-    ResourceScope& operator=(const ResourceScope&) = delete;
-};
-
 }  // namespace
 
 int StatusMonitorSetting(const std::string& strPrinter, const std::string& strDriver, const std::string& strPort,
@@ -53,18 +37,19 @@ int StatusMonitorSetting(const std::string& strPrinter, const std::string& strDr
                          const std::string& strResource) {
     TraceScope scope("StatusMonitorSetting");
     const bool bPageTwo = UsesPageTwo(scope, strPrinter, strDriver, strSection, strDataFile);
-    const std::optional<platform::res::ResourceModule> cResource = LoadModule(strResource);
+    const std::optional<platform::res::ResourceModule> cResource = platform::res::load_module(strResource);
     if (!cResource) {
         ui::message_box(0, "Cannot link Resource Dll", "Vequor", ui::MB_OK | ui::MB_ICONERROR);
         return PREF_NO_DIALOG;
     }
     std::string strBmp;
     GetBmpDllPath(strDriver, strSection, strPrinter, strBmp);
-    const std::optional<platform::res::ResourceModule> cBitmaps = LoadModule(strBmp);
+    const std::optional<platform::res::ResourceModule> cBitmaps = platform::res::load_module(strBmp);
     std::string strService = GetDriverValue(strDriver, strPrinter, "VQRSRV_INTERNALNAME");
     if (strService.empty()) strService = DEFAULT_SERVICE_NAME;
 
-    const ResourceScope cScope(&*cResource);
+    // The dialog loads its templates and pictures from the resource module for as long as it runs.
+    const CResourceModuleScope cScope(&*cResource);
     const ENVDLGPARAM param{strPrinter,  strDriver,  strPort,     strSection,
                             strDataFile, strService, &*cResource, cBitmaps ? &*cBitmaps : &*cResource};
     LResult nResult = -1;

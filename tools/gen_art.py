@@ -219,6 +219,45 @@ def ink_icon(title, colour):
                'stroke="#434b54" stroke-width="0.8"/>\n')
 
 
+# The package pictures of the ink cartridges (the package pop-up), by bitmap id: the label and the
+# ink colours on the box.
+PACKAGES = {
+    31199: ("CL", ["#1fa9e1", "#d6247c", "#f2c500"]),
+    31200: ("BK", ["#2b2f33"]),
+    31201: ("C", ["#1fa9e1"]),
+    31202: ("M", ["#d6247c"]),
+    31203: ("Y", ["#f2c500"]),
+    31204: ("LC", ["#7fd3f2"]),
+    31205: ("LM", ["#f08cc0"]),
+    31206: ("DY", ["#c99a00"]),
+    31207: ("GR", ["#3fa34d"]),
+    31208: ("PH", ["#1a1a1a"]),
+    31209: ("MB", ["#4a4f55"]),
+    31210: ("RD", ["#d93a2b"]),
+    31221: ("BL", ["#2d5fc4"]),
+    31222: ("CLR", ["#e8eef4"]),
+    31223: ("LGY", ["#b5bcc4"]),
+}
+
+
+def package(label, colours):
+    """A cartridge's retail box seen from the front, 150 x 200: the brand band, the cartridge in
+    its ink colours and the colour letters a shop assistant looks for."""
+    parts = ['<rect x="14" y="8" width="122" height="184" rx="6" fill="#f4f6f8" stroke="#434b54" stroke-width="2"/>',
+             '<rect x="14" y="8" width="122" height="34" rx="6" fill="#1d4f91"/>',
+             '<rect x="14" y="30" width="122" height="12" fill="#1d4f91"/>',
+             '<text x="75" y="31" font-family="DejaVu Sans" font-size="17" font-weight="bold" fill="#fff" '
+             'text-anchor="middle">Vequor</text>',
+             '<rect x="45" y="56" width="60" height="82" rx="5" fill="#dfe3e8" stroke="#434b54" stroke-width="1.5"/>',
+             '<rect x="60" y="50" width="30" height="8" rx="2" fill="#5b646e"/>']
+    band = 50 / len(colours)
+    for i, colour in enumerate(colours):
+        parts.append(f'<rect x="{50 + i * band:.1f}" y="78" width="{band:.1f}" height="55" fill="{colour}"/>')
+    parts.append(f'<text x="75" y="170" font-family="DejaVu Sans" font-size="26" font-weight="bold" fill="#2b2f33" '
+                 f'text-anchor="middle">{label}</text>')
+    return svg(150, 200, f"<title>{label} ink cartridge package</title>\n" + "\n".join(parts) + "\n")
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "art")
     os.makedirs(out, exist_ok=True)
@@ -236,6 +275,8 @@ def main():
     files["612.svg"] = speaker()
     for pid, (title, colour) in INK_ICONS.items():
         files[f"{pid}.svg"] = ink_icon(title + " ink", colour)
+    for pid, (label, colours) in PACKAGES.items():
+        files[f"{pid}.svg"] = package(label, colours)
     for name, text in files.items():
         with open(os.path.join(out, name), "w", encoding="utf-8") as f:
             f.write(text)

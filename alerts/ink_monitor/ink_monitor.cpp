@@ -33,12 +33,16 @@ std::string CurrentUserKey(std::string_view strPrinter, std::string_view strPort
 
 }  // namespace
 
-std::string InkMonitorMutexName(std::string_view strPrinter, int iInk) {
+std::string InkMonitorMutexName(std::string_view strPrinter, std::string_view strInkNumber) {
     std::string strName(strPrinter);
     for (char& c : strName) {
         if (c == '\\') c = '/';
     }
-    return strName + platform::format("%.2d", iInk);
+    return strName.append(strInkNumber);
+}
+
+std::string InkMonitorMutexName(std::string_view strPrinter, int iInk) {
+    return InkMonitorMutexName(strPrinter, platform::format("%.2d", iInk));
 }
 
 bool CInkMonitor::PopupCheck(std::string_view strInkKey, std::string_view strState) {

@@ -11,6 +11,8 @@ namespace vqr {
 // The mutex the ink monitor program holds while it shows ink `iInk`'s pop-up: the printer name
 // with "/" for every "\\", then the ink index in two digits.
 std::string InkMonitorMutexName(std::string_view strPrinter, int iInk);
+// The same with the ink's number as a text ("01"), as the package pop-up is given it.
+std::string InkMonitorMutexName(std::string_view strPrinter, std::string_view strInkNumber);
 
 class CInkMonitor {
 public:

@@ -120,6 +120,10 @@ public:
         // in a process of its own, whether the printer gets one.
         run({kVqrreg, "add", "HKCU\\software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", kPrinter, "/d",
              (root_ / "opt" / "vqr3" / "vqrtask").string() + " /EF HKCU", "/f"});
+        // Nor does the driver offer ink automatically: with the ink low the window would start the
+        // ink-order program, whose pop-up waits for an answer (and holds the bench's output open).
+        run({kVqrreg, "add", "HKLM\\Software\\KALMO\\VQR Inkjet Series IO_URL", "/v", "EnablePopup", "/t", "REG_DWORD",
+             "/d", "0", "/f"});
     }
     ~BenchRoot() {
         std::error_code ec;

@@ -28,9 +28,24 @@ using platform::ui::WParam;
 const platform::res::ResourceModule* GetResourceModule();
 void SetResourceModule(const platform::res::ResourceModule* pModule);
 
+// Makes a module the dialogs' resource module while it lives, and gives the previous one back.
+class CResourceModuleScope {
+public:
+    explicit CResourceModuleScope(const platform::res::ResourceModule* pModule) : m_pPrevious(GetResourceModule()) {
+        SetResourceModule(pModule);
+    }
+    ~CResourceModuleScope() { SetResourceModule(m_pPrevious); }
+    CResourceModuleScope(const CResourceModuleScope&) = delete;
+    CResourceModuleScope& operator=(const CResourceModuleScope&) = delete;
+
+private:
+    const platform::res::ResourceModule* m_pPrevious;
+};
+
 // The font that replaces a template's "MS Sans Serif" or "Helv" on a double-byte system: the
 // default GUI font at the template's point size (its own size when the template says 8).
-std::optional<platform::ui::Font> SubstituteDialogFont(const platform::res::DialogTemplate& tmpl, bool bDoubleByteSystem);
+std::optional<platform::ui::Font> SubstituteDialogFont(const platform::res::DialogTemplate& tmpl,
+                                                       bool bDoubleByteSystem);
 
 class CDialogBase {
 public:

@@ -60,4 +60,13 @@ inline std::string module_string(const ResourceModule* module, int id) {
     return module != nullptr ? module->string(id) : std::string();
 }
 
+// The module at an absolute path; nullopt for a relative path (never looked up in the working
+// folder) or a file that does not load.
+inline std::optional<ResourceModule> load_module(const std::filesystem::path& path) {
+    if (!path.is_absolute()) return std::nullopt;
+    std::optional<ResourceModule> module(std::in_place, path);
+    if (!module->is_loaded()) module.reset();
+    return module;
+}
+
 }  // namespace vqr::platform::res

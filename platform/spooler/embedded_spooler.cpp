@@ -1,12 +1,15 @@
 // The embedded spooler: printers, drivers, printer data and jobs in one SQLite file.
+#include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <string>
 
+#include "platform/core/file.h"
 #include "platform/core/text.h"
-#include "platform/sqlite/database.h"
 #include "platform/spooler/host.h"
 #include "platform/spooler/names.h"
 #include "platform/spooler/spooler.h"
+#include "platform/sqlite/database.h"
 
 namespace vqr::platform::spool {
 namespace {
@@ -210,16 +213,16 @@ std::optional<std::uint32_t> job_status(sqlite3* db, std::int64_t printerId, std
 bool valid_data(const PrinterData& value) {
     if (!detail::valid_plain_name(value.name)) return false;
     switch (value.type) {
-        case REG_DWORD:
-            return value.bytes.size() == 4;
-        case REG_SZ:
-        case REG_EXPAND_SZ:
-        case REG_MULTI_SZ:
-            return value.bytes.size() % 2 == 0;
-        case REG_BINARY:
-            return true;
-        default:
-            return false;
+    case REG_DWORD:
+        return value.bytes.size() == 4;
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+    case REG_MULTI_SZ:
+        return value.bytes.size() % 2 == 0;
+    case REG_BINARY:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -310,19 +313,19 @@ public:
                 return ERROR_SUCCESS;
             };
             switch (command) {
-                case JOB_CONTROL_CANCEL:
-                case JOB_CONTROL_DELETE:
-                    if (*status & JOB_STATUS_PRINTING) return set(*status | JOB_STATUS_DELETING, "");
-                    Statement(db, "DELETE FROM jobs WHERE id = ?1").bind(static_cast<std::int64_t>(jobId)).run();
-                    return ERROR_SUCCESS;
-                case JOB_CONTROL_PAUSE:
-                    return set(*status | JOB_STATUS_PAUSED, "");
-                case JOB_CONTROL_RESUME:
-                    return set(*status & ~JOB_STATUS_PAUSED, "");
-                case JOB_CONTROL_RESTART:
-                    return set(*status | JOB_STATUS_RESTART, ", pages_printed = 0");
-                default:
-                    return ERROR_INVALID_PARAMETER;
+            case JOB_CONTROL_CANCEL:
+            case JOB_CONTROL_DELETE:
+                if (*status & JOB_STATUS_PRINTING) return set(*status | JOB_STATUS_DELETING, "");
+                Statement(db, "DELETE FROM jobs WHERE id = ?1").bind(static_cast<std::int64_t>(jobId)).run();
+                return ERROR_SUCCESS;
+            case JOB_CONTROL_PAUSE:
+                return set(*status | JOB_STATUS_PAUSED, "");
+            case JOB_CONTROL_RESUME:
+                return set(*status & ~JOB_STATUS_PAUSED, "");
+            case JOB_CONTROL_RESTART:
+                return set(*status | JOB_STATUS_RESTART, ", pages_printed = 0");
+            default:
+                return ERROR_INVALID_PARAMETER;
             }
         });
     }
@@ -341,7 +344,8 @@ private:
 class EmbeddedSpooler final : public Spooler {
 public:
     explicit EmbeddedSpooler(const std::filesystem::path& file)
-        : db_(std::make_shared<Database>(file, sql::Schema{kSchema, kFormat},
+        : jobFolder_(file.parent_path() / "jobs"),
+          db_(std::make_shared<Database>(file, sql::Schema{kSchema, kFormat},
                                          sql::FailureResults{ERROR_GEN_FAILURE, ERROR_GEN_FAILURE})) {}
 
     long add_printer_driver(const DriverInfo& d) override {
@@ -385,8 +389,8 @@ public:
                       "INSERT INTO printers(folded, name, driver_id, share_name, port_name, comment, location, "
                       "print_processor, data_type, parameters, attributes, priority, status) "
                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
-                .bind(fold_string(p.printerName), p.printerName, driver, p.shareName, p.portName, p.comment,
-                      p.location, p.printProcessor, p.dataType, p.parameters, attributes, p.priority, p.status)
+                .bind(fold_string(p.printerName), p.printerName, driver, p.shareName, p.portName, p.comment, p.location,
+                      p.printProcessor, p.dataType, p.parameters, attributes, p.priority, p.status)
                 .run();
             return ERROR_SUCCESS;
         });
@@ -446,8 +450,8 @@ public:
                       "total_pages, pages_printed, size, submitted) "
                       "SELECT ?1, ?2, ?3, ?4, CASE WHEN ?5 = '' THEN data_type ELSE ?5 END, ?6, ?7, ?8, 0, ?9, ?10 "
                       "FROM printers WHERE id = ?1")
-                .bind(id, machine, user, job.document, job.dataType, job.status, job.priority, job.totalPages,
-                      job.size, Blob{pack_time(system_time_utc())})
+                .bind(id, machine, user, job.document, job.dataType, job.status, job.priority, job.totalPages, job.size,
+                      Blob{pack_time(system_time_utc())})
                 .run();
             const std::int64_t newId = sql::last_insert_id(db);
             // Job ids are 32-bit numbers to every caller.
@@ -472,12 +476,38 @@ public:
     }
 
     long remove_job(std::string_view printer, std::uint32_t jobId) override {
-        return on_printer(printer, [&](sqlite3* db, std::int64_t id) -> long {
+        const long result = on_printer(printer, [&](sqlite3* db, std::int64_t id) -> long {
             Statement(db, "DELETE FROM jobs WHERE id = ?1 AND printer_id = ?2")
                 .bind(static_cast<std::int64_t>(jobId), id)
                 .run();
             return sql::changes(db) > 0 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
         });
+        if (result == ERROR_SUCCESS) delete_file(spool_path(jobId));
+        return result;
+    }
+
+    long print_document(std::string_view printer, const JobInfo& job, std::string_view data,
+                        std::uint32_t* jobId) override {
+        JobInfo queued = job;
+        queued.size =
+            static_cast<std::uint32_t>(std::min<std::size_t>(data.size(), std::numeric_limits<std::uint32_t>::max()));
+        std::uint32_t id = 0;
+        if (const long result = add_job(printer, queued, &id); result != ERROR_SUCCESS) return result;
+        // A job id the queue used before may have left a file of a job that crashed out: it is replaced.
+        std::error_code ec;
+        std::filesystem::create_directories(jobFolder_, ec);
+        if (!write_file(spool_path(id), data)) {
+            remove_job(printer, id);
+            return ERROR_GEN_FAILURE;
+        }
+        if (jobId) *jobId = id;
+        return ERROR_SUCCESS;
+    }
+
+    std::filesystem::path spool_file(std::uint32_t jobId) const override {
+        const std::filesystem::path path = spool_path(jobId);
+        std::error_code ec;
+        return std::filesystem::is_regular_file(path, ec) ? path : std::filesystem::path();
     }
 
 protected:
@@ -514,6 +544,10 @@ protected:
     }
 
 private:
+    std::filesystem::path spool_path(std::uint32_t jobId) const {
+        return jobFolder_ / (std::to_string(jobId) + ".spl");
+    }
+
     // Runs `body` in a write transaction on the named printer's id.
     template <class Body>
     long on_printer(std::string_view name, Body body) {
@@ -523,6 +557,7 @@ private:
         });
     }
 
+    std::filesystem::path jobFolder_;  // the spool files, "<id>.spl"
     std::shared_ptr<Database> db_;
 };
 

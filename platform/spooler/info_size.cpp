@@ -34,33 +34,32 @@ std::uint32_t multi_string_bytes(const std::vector<std::string>& texts) {
 }  // namespace
 
 std::uint32_t printer_info_size(const PrinterInfo& p) {
-    return kPrinterInfo2 + strings_bytes({p.serverName, p.printerName, p.shareName, p.portName, p.driverName,
-                                          p.comment, p.location, p.printProcessor, p.dataType, p.parameters});
+    return kPrinterInfo2 + strings_bytes({p.serverName, p.printerName, p.shareName, p.portName, p.driverName, p.comment,
+                                          p.location, p.printProcessor, p.dataType, p.parameters});
 }
 
 std::uint32_t driver_info_size(const DriverInfo& d, std::uint32_t level) {
     const std::uint32_t common = strings_bytes({d.name, d.environment, d.driverPath, d.dataFile, d.configFile});
     switch (level) {
-        case 2:
-            return kDriverInfo2 + common;
-        case 3:
-            return kDriverInfo3 + common + strings_bytes({d.helpFile, d.monitorName, d.defaultDataType}) +
-                   multi_string_bytes(d.dependentFiles);
-        default:
-            return 0;
+    case 2:
+        return kDriverInfo2 + common;
+    case 3:
+        return kDriverInfo3 + common + strings_bytes({d.helpFile, d.monitorName, d.defaultDataType}) +
+               multi_string_bytes(d.dependentFiles);
+    default:
+        return 0;
     }
 }
 
 std::uint32_t job_info_size(const JobInfo& j, std::uint32_t level) {
     const std::uint32_t common = strings_bytes({j.printerName, j.machineName, j.userName, j.document, j.dataType});
     switch (level) {
-        case 1:
-            return kJobInfo1 + common;
-        case 2:
-            return kJobInfo2 + common +
-                   strings_bytes({j.notifyName, j.printProcessor, j.parameters, j.driverName});
-        default:
-            return 0;
+    case 1:
+        return kJobInfo1 + common;
+    case 2:
+        return kJobInfo2 + common + strings_bytes({j.notifyName, j.printProcessor, j.parameters, j.driverName});
+    default:
+        return 0;
     }
 }
 

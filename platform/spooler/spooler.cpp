@@ -127,8 +127,7 @@ long Spooler::enum_printer_drivers(std::uint32_t level, std::vector<DriverInfo>&
     std::vector<DriverInfo> all;
     if (const long r = do_enum_drivers(all); r != ERROR_SUCCESS) return failed(r, needed);
     return answer_records(
-        std::move(all), [level](const DriverInfo& d) { return driver_info_size(d, level); }, needed, bufferSize,
-        out);
+        std::move(all), [level](const DriverInfo& d) { return driver_info_size(d, level); }, needed, bufferSize, out);
 }
 
 std::shared_ptr<Spooler> spooler() {

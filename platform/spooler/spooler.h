@@ -114,8 +114,15 @@ public:
     virtual long add_job(std::string_view printer, const JobInfo& job, std::uint32_t* jobId) = 0;
     virtual long update_job(std::string_view printer, std::uint32_t jobId, std::optional<std::uint32_t> status,
                             std::optional<std::uint32_t> pagesPrinted) = 0;
-    // Takes a job out of the queue, as the spooler does when the printer ends it.
+    // Takes a job out of the queue, as the spooler does when the printer ends it (with its spool file).
     virtual long remove_job(std::string_view printer, std::uint32_t jobId) = 0;
+    // Queues a document with its data: a job as add_job makes it, whose spool file holds `data`
+    // until the job leaves the queue. ERROR_GEN_FAILURE when the file cannot be written (no job
+    // is left then).
+    virtual long print_document(std::string_view printer, const JobInfo& job, std::string_view data,
+                                std::uint32_t* jobId) = 0;
+    // The spool file of a job printed with print_document; empty for any other job.
+    virtual std::filesystem::path spool_file(std::uint32_t jobId) const = 0;
 
 protected:
     virtual long do_open_printer(std::string_view name, std::unique_ptr<OpenPrinter>& out) = 0;

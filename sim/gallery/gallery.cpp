@@ -37,6 +37,7 @@
 #include "sim/inkorder/requests.h"
 #include "sim/printer/scenario.h"
 #include "sim/printer/state_store.h"
+#include "status_window/package_popup/main_frame.h"
 #include "tools/vqrwatch/window_form.h"
 
 namespace vqr::sim::gallery {
@@ -274,6 +275,25 @@ std::optional<platform::Process> open_ink_order(const Shot& shot, const char* mo
     return process;
 }
 
+// A host calling PrPackagePopUp for the cyan ink, which the status window's bookkeeping has named;
+// the second version when the shop's site number is set.
+std::optional<platform::Process> open_package_popup(const Shot& shot, bool version2) {
+    platform::spool::PrinterHandle printer;
+    platform::spool::PrinterInfo info;
+    const std::shared_ptr<platform::spool::Spooler> spooler = platform::spool::spooler();
+    std::string key;
+    if (spooler == nullptr || spooler->open_printer(kPrinter, printer) != platform::spool::ERROR_SUCCESS ||
+        printer.get_printer(info) != platform::spool::ERROR_SUCCESS ||
+        EnsureTargetKey(kPrinter, info.portName, kModel, key, nullptr) != ENSURE_TARGET_OK ||
+        !RegistryKey(HKEY_CURRENT_USER, key + "\\IC_JP", true, KEY_ALL_ACCESS).writeDword("Disable", 0) ||
+        !RegistryKey(HKEY_CURRENT_USER, PopupInkKeyPath(key, 1), true, KEY_ALL_ACCESS).writeString("Color", "C"))
+        return std::nullopt;
+    const RegistryKey shop(HKEY_LOCAL_MACHINE, "software\\KALMO\\VENDIX_JP", true, KEY_ALL_ACCESS);
+    if (!version2) shop.deleteValue("SiteNo");
+    else if (!shop.writeString("SiteNo", "81")) return std::nullopt;
+    return start_host(shot, "PrPackagePopUp");
+}
+
 std::optional<platform::Process> open(const Shot& shot) {
     if (const GENUINEROW* row = genuine_row(shot.opening)) return open_genuine_query(shot, *row);
     if (const JOBALERTROW* row = job_alert_row(shot.opening)) {
@@ -289,6 +309,10 @@ std::optional<platform::Process> open(const Shot& shot) {
         return open_ink_order(shot, kModel);
     case Opening::ink_order_shut_off:
         return open_ink_order(shot, kShopModel);
+    case Opening::package_popup:
+        return open_package_popup(shot, false);
+    case Opening::package_popup2:
+        return open_package_popup(shot, true);
     case Opening::detail_form:
         return start_runner(shot, {});
     case Opening::progress_form:
@@ -432,6 +456,10 @@ std::optional<Target> do_step(const Shot& shot, std::uint32_t pid, Hwnd window) 
     }
     case Step::ktag_wait:
         return dialog_of(shot, pid, IDD_KTAG_WAIT);
+    case Step::package_confirm:
+        if (automation::click(window, IDC_PKG_PRINT)) return dialog_of(shot, pid, IDD_PACKAGE_CONFIRM);
+        report(shot, "the print button is not offered");
+        return std::nullopt;
     case Step::ink_info:
         // Ready once the last cartridge's column is filled.
         if (automation::click(window, IDC_KTAGINFO_BTN))

@@ -50,19 +50,24 @@ enum class Opening {
     // shut-off layout.
     ink_order,
     ink_order_shut_off,
+    // A host calling PrPackagePopUp for the cyan ink: the first version, and the second one with
+    // the shop button (the shop's site number set).
+    package_popup,
+    package_popup2,
 };
 
 // What the user does in the opened window before the shot.
 enum class Step {
     none,
-    system_menu,     // opens the system menu: the shot is the menu
-    version_dialog,  // chooses the window's own item of its system menu
-    trouble_viewer,  // presses the trouble-shooting button
-    agent_wait,      // switches shared-printer monitoring on and presses OK: the agent's wait dialog
-    ktag_wait,       // waits for the cartridge check's wait window
-    ktag_warning,    // waits for the cartridge warning of the opening's region
-    job_alert,       // waits for the alert that answers the opening's wait
-    ink_info,        // presses the ink information button: the chips of every cartridge read
+    system_menu,      // opens the system menu: the shot is the menu
+    version_dialog,   // chooses the window's own item of its system menu
+    trouble_viewer,   // presses the trouble-shooting button
+    agent_wait,       // switches shared-printer monitoring on and presses OK: the agent's wait dialog
+    ktag_wait,        // waits for the cartridge check's wait window
+    ktag_warning,     // waits for the cartridge warning of the opening's region
+    job_alert,        // waits for the alert that answers the opening's wait
+    ink_info,         // presses the ink information button: the chips of every cartridge read
+    package_confirm,  // presses the package pop-up's print button: the question before printing
 };
 
 struct Shot {

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "monitor_api/vqrmon.h"
 #include "foundation/profile/install_profile.h"
+#include "monitor_api/vqrmon.h"
 #include "platform/core/text.h"
 #include "platform/module/module.h"
+#include "platform/spooler/spooler.h"
 #include "sim/gallery/gallery.h"
 
 namespace vqr::sim::gallery {
@@ -22,10 +23,21 @@ std::optional<int> call_export(const std::string& name, const std::string& print
     }
     const std::u16string wide = platform::utf8_to_utf16(printer);
     if (name == "PrDisplaySpoolJob") {
-        if (auto* fn = library->function<PrDisplaySpoolJobFn>("PrDisplaySpoolJob"))
-            return fn(wide.c_str(), 0);
+        if (auto* fn = library->function<PrDisplaySpoolJobFn>("PrDisplaySpoolJob")) return fn(wide.c_str(), 0);
     } else if (name == "PrDocumentProperties") {
         if (auto* fn = library->function<PrDocumentPropertiesFn>("PrDocumentProperties")) return fn(wide.c_str());
+    } else if (name == "PrPackagePopUp") {
+        // The package pop-up of the cyan ink (the second), as the driver's programs call it.
+        platform::spool::PrinterHandle handle;
+        platform::spool::PrinterInfo info;
+        const std::shared_ptr<platform::spool::Spooler> spooler = platform::spool::spooler();
+        if (spooler == nullptr || spooler->open_printer(printer, handle) != platform::spool::ERROR_SUCCESS ||
+            handle.get_printer(info) != platform::spool::ERROR_SUCCESS)
+            return std::nullopt;
+        const std::u16string driver = platform::utf8_to_utf16(kDriver), port = platform::utf8_to_utf16(info.portName),
+                             model = platform::utf8_to_utf16(kModel);
+        if (auto* fn = library->function<PrPackagePopUpFn>("PrPackagePopUp"))
+            return fn(wide.c_str(), driver.c_str(), port.c_str(), model.c_str(), u"01", u"L");
     } else if (name == "PrCheckGenuineCartridgeW") {
         if (auto* fn = library->function<PrCheckGenuineCartridgeWFn>("PrCheckGenuineCartridgeW")) {
             std::int32_t answer[2] = {0, 0};

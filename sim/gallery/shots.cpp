@@ -63,6 +63,10 @@ constexpr Shot kShots[] = {
     {"ink-order", kEnglish, kReady, Opening::ink_order, Step::none},
     {"ink-order-de", kGerman, kReady, Opening::ink_order, Step::none},
     {"ink-order-shut-off", kEnglish, kReady, Opening::ink_order_shut_off, Step::none},
+    {"package-popup", kEnglish, kReady, Opening::package_popup, Step::none},
+    {"package-popup2", kEnglish, kReady, Opening::package_popup2, Step::none},
+    {"package-popup2-de", kGerman, kReady, Opening::package_popup2, Step::none},
+    {"package-confirm", kEnglish, kReady, Opening::package_popup2, Step::package_confirm},
     // Last: it leaves the status agent switched on.
     {"agent-wait", kEnglish, kReady, Opening::preferences, Step::agent_wait},
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/file.h"
@@ -53,8 +54,8 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 std::string encode(const Job& j) {
     std::ostringstream o;
     o << j.winJobId << '\t' << j.printer << '\t' << j.spoolPrinter << '\t' << j.document << '\t' << j.dataType << '\t'
-      << j.pages << '\t' << j.pageMs << '\t' << j.lastMs << '\t' << j.doneMs << '\t' << j.raised << '\t' << (j.paused ? 1 : 0) + (j.deleted ? 2 : 0)
-      << '\t' << j.deleteReason << '\t' << j.commands << '\t';
+      << j.pages << '\t' << j.pageMs << '\t' << j.lastMs << '\t' << j.doneMs << '\t' << j.raised << '\t'
+      << (j.paused ? 1 : 0) + (j.deleted ? 2 : 0) << '\t' << j.deleteReason << '\t' << j.commands << '\t';
     for (const auto& w : j.waits) o << w.bits << '@' << w.page << '@' << w.state << ';';
     o << '\n';
     return o.str();
@@ -71,8 +72,7 @@ std::optional<Job> decode(std::string_view line) {
     j.dataType = f[4];
     if (!parse_number(f[0], j.winJobId) || !parse_number(f[5], j.pages) || !parse_number(f[6], j.pageMs) ||
         !parse_number(f[7], j.lastMs) || !parse_number(f[8], j.doneMs) || !parse_number(f[9], j.raised) ||
-        !parse_number(f[10], flags) || !parse_number(f[11], j.deleteReason) ||
-        !parse_number(f[12], j.commands))
+        !parse_number(f[10], flags) || !parse_number(f[11], j.deleteReason) || !parse_number(f[12], j.commands))
         return std::nullopt;
     j.paused = (flags & 1) != 0;
     j.deleted = (flags & 2) != 0;
@@ -118,9 +118,43 @@ bool deleted_in_spooler(spool::Spooler& s, const Job& j) {
 
 // The spooler's view of a job: its pages printed, paused or printing.
 void mirror(spool::Spooler& s, const Job& j) {
-    const std::uint32_t status = j.paused ? spool::JOB_STATUS_PAUSED | spool::JOB_STATUS_PRINTING
-                                          : spool::JOB_STATUS_PRINTING;
+    const std::uint32_t status =
+        j.paused ? spool::JOB_STATUS_PAUSED | spool::JOB_STATUS_PRINTING : spool::JOB_STATUS_PRINTING;
     s.update_job(j.spoolPrinter, j.winJobId, status, j.pages_done());
+}
+
+// Documents a program printed through the spooler (jobs with a spool file) that the printer has not
+// taken yet join its jobs, printing their pages at the default page time.
+void adopt_spooled_documents(spool::Spooler& s, std::vector<Job>& jobs, std::uint64_t now) {
+    std::vector<spool::PrinterInfo> printers;
+    if (s.enum_printers(spool::PRINTER_ENUM_LOCAL | spool::PRINTER_ENUM_CONNECTIONS, printers) != spool::ERROR_SUCCESS)
+        return;
+    for (const spool::PrinterInfo& p : printers) {
+        spool::PrinterHandle printer;
+        std::vector<spool::JobInfo> queued;
+        if (s.open_printer(p.printerName, printer) != spool::ERROR_SUCCESS ||
+            printer.enum_jobs(0, std::numeric_limits<std::uint32_t>::max(), 2, queued) != spool::ERROR_SUCCESS)
+            continue;
+        for (const spool::JobInfo& info : queued) {
+            const bool known = std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) {
+                return j.winJobId == info.jobId && equals_nocase(j.spoolPrinter, p.printerName);
+            });
+            if (known || s.spool_file(info.jobId).empty()) continue;
+            Job job;
+            job.winJobId = info.jobId;
+            job.printer = local_printer_name(p.printerName);
+            job.spoolPrinter = p.printerName;
+            // The job list is tab-separated lines.
+            job.document = info.document;
+            std::replace_if(
+                job.document.begin(), job.document.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; },
+                ' ');
+            job.dataType = info.dataType;
+            job.pages = std::max<std::uint32_t>(info.totalPages, 1);
+            job.lastMs = now;
+            jobs.push_back(std::move(job));
+        }
+    }
 }
 
 }  // namespace
@@ -152,6 +186,8 @@ void update_jobs(const std::function<void(std::vector<Job>&)>& change) {
     for (auto line : split(stored, '\n'))
         if (auto j = decode(line)) jobs.push_back(std::move(*j));
     const std::uint64_t now = now_ms();
+    auto spooler = spool::spooler();
+    if (spooler) adopt_spooled_documents(*spooler, jobs, now);
     // A printer prints its jobs one after another, in queue order.
     std::vector<std::string> printing;
     for (auto& j : jobs) {
@@ -165,7 +201,6 @@ void update_jobs(const std::function<void(std::vector<Job>&)>& change) {
         }
     }
     change(jobs);
-    auto spooler = spool::spooler();
     if (spooler) {
         for (auto& j : jobs) j.deleted = j.deleted || deleted_in_spooler(*spooler, j);
     }

@@ -51,20 +51,6 @@ private:
     const platform::res::ResourceModule* m_pPrevious;
 };
 
-// The same for the dialog framework's resource module.
-class CFrameworkModule {
-public:
-    explicit CFrameworkModule(const platform::res::ResourceModule* pModule) : m_pPrevious(GetResourceModule()) {
-        SetResourceModule(pModule);
-    }
-    ~CFrameworkModule() { SetResourceModule(m_pPrevious); }
-    CFrameworkModule(const CFrameworkModule&) = delete;
-    CFrameworkModule& operator=(const CFrameworkModule&) = delete;
-
-private:
-    const platform::res::ResourceModule* m_pPrevious;
-};
-
 }  // namespace
 
 int OrderTypeOfMode(std::string_view strMode) {
@@ -119,16 +105,14 @@ int ExpInkOrderDoModal(const platform::res::ResourceModule* pModule, const INKOR
     }
     std::optional<platform::res::ResourceModule> cBitmaps;
     std::string strBitmapPath;
-    if (GetBmpDllPath(pRequest->strDriver, pRequest->strModelID, pRequest->strPrinter, strBitmapPath) == 1 &&
-        std::filesystem::path(strBitmapPath).is_absolute()) {
+    if (GetBmpDllPath(pRequest->strDriver, pRequest->strModelID, pRequest->strPrinter, strBitmapPath) == 1) {
         TraceWrite(scope, "BmpResName : %s\n", strBitmapPath.c_str());
-        cBitmaps.emplace(strBitmapPath);
-        if (!cBitmaps->is_loaded()) cBitmaps.reset();
+        cBitmaps = platform::res::load_module(strBitmapPath);
     }
     const CResourceOverride cOverride(cBitmaps ? &*cBitmaps : nullptr);
     // The meters are controls of classes of ours; a second run finds them registered.
     RegisterInkMeterClasses();
-    const CFrameworkModule cFramework(pModule);
+    const CResourceModuleScope cFramework(pModule);
     CInkOrderInfo cInfo;
     if (!cInfo.ReBuildOrderInfo(pModule, *pRequest)) return DIALOG_FAILED;
     std::string strKeyName;
@@ -142,11 +126,11 @@ int ExpInkOrderDoModal(const platform::res::ResourceModule* pModule, const INKOR
 int CInkOrderDlgCall::DoModal(const std::string& strResourcePath, const INKORDERREQUEST& request) {
     TraceScope scope("CInkOrderDlgCall::DoModal");
     TraceWrite(scope, "CInkOrderDlgCall::DoModal() : start");
-    if (strResourcePath.empty() || !std::filesystem::path(strResourcePath).is_absolute()) return DIALOG_FAILED;
-    const platform::res::ResourceModule cModule(strResourcePath);
-    if (!cModule.is_loaded()) return DIALOG_FAILED;
+    const std::optional<platform::res::ResourceModule> cModule =
+        strResourcePath.empty() ? std::nullopt : platform::res::load_module(strResourcePath);
+    if (!cModule) return DIALOG_FAILED;
     TraceWrite(scope, "Before InkOrder DoModal\n");
-    const int iResult = ExpInkOrderDoModal(&cModule, &request);
+    const int iResult = ExpInkOrderDoModal(&*cModule, &request);
     TraceWrite(scope, "After InkOrder DoModal\n");
     return iResult;
 }
