@@ -220,42 +220,49 @@ const JOBALERTROW* job_alert_row(Opening opening) {
     return nullptr;
 }
 
-// The ink monitor program with the command file the status window writes for the black ink (the
-// second), whose colour the status window's bookkeeping has stored.
-std::optional<platform::Process> open_ink_monitor(const Shot& shot, const char* state) {
-    constexpr int kBlackInk = 1;
+// The port of the gallery's printer, as the spooler has it.
+std::optional<std::string> printer_port() {
     platform::spool::PrinterHandle printer;
     platform::spool::PrinterInfo info;
     const std::shared_ptr<platform::spool::Spooler> spooler = platform::spool::spooler();
     if (spooler == nullptr || spooler->open_printer(kPrinter, printer) != platform::spool::ERROR_SUCCESS ||
         printer.get_printer(info) != platform::spool::ERROR_SUCCESS)
         return std::nullopt;
+    return info.portName;
+}
+
+// A driver program started as the status window starts it: "/FU" and a command file of `text`.
+std::optional<platform::Process> start_with_command_file(const Shot& shot, const std::string& program,
+                                                         const std::string& text) {
+    const std::optional<fs::path> file = WriteOptionFileString(platform::utf8_to_utf16(text));
+    if (!file) return std::nullopt;
+    std::optional<platform::Process> process = start({program, "/FU", file->string()}, language_of(shot));
+    if (!process) platform::delete_file(*file);
+    return process;
+}
+
+// The ink monitor program with the command file the status window writes for the black ink (the
+// second), whose colour the status window's bookkeeping has stored.
+std::optional<platform::Process> open_ink_monitor(const Shot& shot, const char* state) {
+    constexpr int kBlackInk = 1;
+    const std::optional<std::string> port = printer_port();
+    if (!port) return std::nullopt;
     std::string key;
     const std::optional<std::string> text =
-        CInkMonitor::CommandText(kPrinter, kDriver, info.portName, kModel, state, kBlackInk);
-    if (EnsureTargetKey(kPrinter, info.portName, kModel, key, nullptr) != ENSURE_TARGET_OK || !text ||
+        CInkMonitor::CommandText(kPrinter, kDriver, *port, kModel, state, kBlackInk);
+    if (EnsureTargetKey(kPrinter, *port, kModel, key, nullptr) != ENSURE_TARGET_OK || !text ||
         !RegistryKey(HKEY_CURRENT_USER, PopupInkKeyPath(key, kBlackInk), true, KEY_ALL_ACCESS)
              .writeString("Color", "BK"))
         return std::nullopt;
-    const std::optional<fs::path> file = WriteOptionFileString(platform::utf8_to_utf16(*text));
-    if (!file) return std::nullopt;
-    std::optional<platform::Process> process =
-        start({GetDriverValue(kDriver, kPrinter, "INKMONITOR_NAME"), "/FU", file->string()}, language_of(shot));
-    if (!process) platform::delete_file(*file);
-    return process;
+    return start_with_command_file(shot, GetDriverValue(kDriver, kPrinter, "INKMONITOR_NAME"), *text);
 }
 
 // The ink-order program with the command file the status window writes for an offer at the second
 // border: black has 8 % left.
 std::optional<platform::Process> open_ink_order(const Shot& shot, const char* model) {
-    platform::spool::PrinterHandle printer;
-    platform::spool::PrinterInfo info;
-    const std::shared_ptr<platform::spool::Spooler> spooler = platform::spool::spooler();
-    if (spooler == nullptr || spooler->open_printer(kPrinter, printer) != platform::spool::ERROR_SUCCESS ||
-        printer.get_printer(info) != platform::spool::ERROR_SUCCESS)
-        return std::nullopt;
+    const std::optional<std::string> port = printer_port();
     CBaseInfo base;
-    if (base.SetPrinterInformation(kPrinter, kDriver, info.portName, model, "", "", nullptr) < 0) return std::nullopt;
+    if (!port || base.SetPrinterInformation(kPrinter, kDriver, *port, model, "", "", nullptr) < 0) return std::nullopt;
     StatusBuff buff{};
     constexpr std::uint16_t kCodes[] = {5, 1, 6, 7};
     constexpr std::uint8_t kAmounts[] = {50, 8, 58, 78};
@@ -266,25 +273,15 @@ std::optional<platform::Process> open_ink_order(const Shot& shot, const char* mo
     }
     const CInkOrder order(base);
     const std::optional<std::string> text = order.CommandText(buff, 10);
-    if (!text) return std::nullopt;
-    const std::optional<fs::path> file = WriteOptionFileString(platform::utf8_to_utf16(*text));
-    if (!file) return std::nullopt;
-    std::optional<platform::Process> process =
-        start({order.GetProgramPath(), "/FU", file->string()}, language_of(shot));
-    if (!process) platform::delete_file(*file);
-    return process;
+    return text ? start_with_command_file(shot, order.GetProgramPath(), *text) : std::nullopt;
 }
 
 // A host calling PrPackagePopUp for the cyan ink, which the status window's bookkeeping has named;
 // the second version when the shop's site number is set.
 std::optional<platform::Process> open_package_popup(const Shot& shot, bool version2) {
-    platform::spool::PrinterHandle printer;
-    platform::spool::PrinterInfo info;
-    const std::shared_ptr<platform::spool::Spooler> spooler = platform::spool::spooler();
+    const std::optional<std::string> port = printer_port();
     std::string key;
-    if (spooler == nullptr || spooler->open_printer(kPrinter, printer) != platform::spool::ERROR_SUCCESS ||
-        printer.get_printer(info) != platform::spool::ERROR_SUCCESS ||
-        EnsureTargetKey(kPrinter, info.portName, kModel, key, nullptr) != ENSURE_TARGET_OK ||
+    if (!port || EnsureTargetKey(kPrinter, *port, kModel, key, nullptr) != ENSURE_TARGET_OK ||
         !RegistryKey(HKEY_CURRENT_USER, key + "\\IC_JP", true, KEY_ALL_ACCESS).writeDword("Disable", 0) ||
         !RegistryKey(HKEY_CURRENT_USER, PopupInkKeyPath(key, 1), true, KEY_ALL_ACCESS).writeString("Color", "C"))
         return std::nullopt;

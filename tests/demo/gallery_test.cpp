@@ -67,7 +67,14 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
                                   "ink-info",
                                   "ink-info-de",
                                   "ink-monitor-low",
-                                  "ink-monitor-end"};
+                                  "ink-monitor-end",
+                                  "ink-order",
+                                  "ink-order-de",
+                                  "ink-order-shut-off",
+                                  "package-popup",
+                                  "package-popup2",
+                                  "package-popup2-de",
+                                  "package-confirm"};
     for (const char* name : kNames) {
         const fs::path png = shots / (std::string(name) + ".png");
         const QImage image(QString::fromStdString(png.string()));
@@ -77,7 +84,7 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
         EXPECT_GE(colours(image), kFewestColours) << name;
     }
     for (const std::string form : {"status-detail", "status-popup", "status-progress", "entry-icon", "preferences",
-                                   "preferences-shop", "ink-info"}) {
+                                   "preferences-shop", "ink-info", "ink-order", "package-popup2"}) {
         EXPECT_NE(platform::read_file(shots / (form + ".png")), platform::read_file(shots / (form + "-de.png")))
             << form;
     }
