@@ -38,7 +38,6 @@ constexpr int IDS_WARNING_LOW_SHORT = 3555;
 constexpr int IDS_WARNING_OUT = 3599;
 constexpr int IDS_WARNING_OUT_SHORT = 3524;
 
-constexpr ui::ColorRef CLR_WARNING = 0x0000FF;  // red, as the colour value stores it
 constexpr ui::ColorRef CLR_BACKGROUND = 0xFFFFFF;
 constexpr int WARNING_POINTS = 12;
 constexpr int FW_BOLD = 700;
