@@ -12,18 +12,18 @@
 #include "foundation/config/run_entry.h"
 #include "foundation/config/target_keys.h"
 #include "foundation/dialog/dialog_base.h"
+#include "foundation/guards/export_guard.h"
 #include "foundation/profile/install_profile.h"
 #include "foundation/trace/trace_log.h"
 #include "monitor_api/vqrmon.h"
-#include "session/export_args.h"
-#include "foundation/guards/export_guard.h"
-#include "session/library_state.h"
-#include "session/resource_scope.h"
-#include "session/timer_num.h"
 #include "platform/core/file.h"
 #include "platform/core/text.h"
 #include "platform/profile/profile.h"
 #include "platform/resource/module.h"
+#include "session/export_args.h"
+#include "session/library_state.h"
+#include "session/resource_scope.h"
+#include "session/timer_num.h"
 #include "status_window/detail/detail.h"
 #include "status_window/ink_meter/ink_meter.h"
 #include "tray_registration/entry_icon_mutex.h"
@@ -128,8 +128,8 @@ int StartView(int iViewType, const std::string& strPrinter, const std::string& s
     std::optional<platform::res::ResourceModule> cBitmaps;
     if (const std::string& strBmp = cBaseInfo.GetBmpResourceModule(); !strBmp.empty()) {
         TraceWrite(cTrace, "BmpResName : %s\n", strBmp.c_str());
-        if (std::filesystem::path(strBmp).is_absolute()) cBitmaps.emplace(std::filesystem::path(strBmp));
-        if (cBitmaps && cBitmaps->is_loaded()) cState.m_pResourceOverride = &*cBitmaps;
+        cBitmaps = platform::res::load_module(strBmp);
+        if (cBitmaps) cState.m_pResourceOverride = &*cBitmaps;
     }
 
     KickEntryIconDialog(cTrace, cBaseInfo);
@@ -157,12 +157,12 @@ int StartView(int iViewType, const std::string& strPrinter, const std::string& s
 
 }  // namespace vqr
 
-int PrStartView(int iViewType, const char16_t* pszPrinter, const char16_t* pszDriver,
-                           const char16_t* pszPort, const char16_t* pszModelId, const char16_t* pszDataFile,
-                           const char16_t* pszResource, const void* pJobBlock, std::uint32_t dwJobBlockSize) {
+int PrStartView(int iViewType, const char16_t* pszPrinter, const char16_t* pszDriver, const char16_t* pszPort,
+                const char16_t* pszModelId, const char16_t* pszDataFile, const char16_t* pszResource,
+                const void* pJobBlock, std::uint32_t dwJobBlockSize) {
     return vqr::GuardExport(1, [&] {
         return vqr::StartView(iViewType, vqr::ArgText(pszPrinter), vqr::ArgText(pszDriver), vqr::ArgText(pszPort),
-                              vqr::ArgText(pszModelId), vqr::ArgText(pszDataFile), vqr::ArgText(pszResource),
-                              pJobBlock, dwJobBlockSize);
+                              vqr::ArgText(pszModelId), vqr::ArgText(pszDataFile), vqr::ArgText(pszResource), pJobBlock,
+                              dwJobBlockSize);
     });
 }

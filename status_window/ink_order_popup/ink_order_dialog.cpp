@@ -79,6 +79,15 @@ std::array<int, INKBLOCK_SIZE> MeterBlock(int iFirst, int iSecond) {
     return aBlock;
 }
 
+// The block of per-ink meter i: its colour number, slot and full scale.
+std::array<int, INKBLOCK_SIZE> InkMeterBlock(int i, int iColorNo) {
+    std::array<int, INKBLOCK_SIZE> aBlock{};
+    aBlock[INKBLOCK_COUNT] = iColorNo;
+    aBlock[INKBLOCK_CURRENT] = i + 1;
+    aBlock[INKBLOCK_FULLSCALE] = 100;
+    return aBlock;
+}
+
 std::string Replace(std::string strText, std::string_view strFrom, std::string_view strTo) {
     for (std::size_t n = strText.find(strFrom); n != std::string::npos; n = strText.find(strFrom, n + strTo.size()))
         strText.replace(n, strFrom.size(), strTo);
@@ -89,7 +98,10 @@ std::string Replace(std::string strText, std::string_view strFrom, std::string_v
 
 CInkOrderDialog::CInkOrderDialog(const platform::res::ResourceModule* pModule, CInkOrderInfo& info,
                                  std::string strUserKey)
-    : CLoopDialogBase(IDD_INKORDER_DIALOG, 0, pModule), m_Info(info), m_strUserKey(std::move(strUserKey)) {}
+    : CLoopDialogBase(IDD_INKORDER_DIALOG, 0, pModule),
+      m_Info(info),
+      m_strUserKey(std::move(strUserKey)),
+      m_InkOrder(GetLibraryState().CopyBaseInfo()) {}
 
 ui::Hwnd CInkOrderDialog::Item(int iCtrlId) const { return ui::get_dlg_item(m_hWnd, iCtrlId); }
 
@@ -170,9 +182,8 @@ void CInkOrderDialog::OnInitDialog() {
     if (m_Info.GetMainMessage(m_pModule, m_aiSecondName, m_iShutOff, strMessage))
         ui::set_window_text(Item(IDC_IO_MESSAGE), strMessage);
 
-    const CInkOrder cInkOrder(GetLibraryState().CopyBaseInfo());
     ui::check_dlg_button(m_hWnd, IDC_IO_ENABLE_CHECK,
-                         cInkOrder.IsEnablePopup(m_strUserKey) ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+                         m_InkOrder.IsEnablePopup(m_strUserKey) ? ui::BST_CHECKED : ui::BST_UNCHECKED);
     SetUpButtons();
 }
 
@@ -240,6 +251,10 @@ bool CInkOrderDialog::CheckModelID() {
     return true;
 }
 
+int CInkOrderDialog::MeterColorNo(int i) const {
+    return m_bStatusKnown ? m_Info.GetNotifyFlag(i) : s_aiDefaultColorNo[i];
+}
+
 void CInkOrderDialog::SendMeter(int iCtrlId, int iCommand, const int* pBlock) const {
     const ui::Hwnd hMeter = Item(iCtrlId);
     if (hMeter == 0) return;
@@ -281,10 +296,7 @@ void CInkOrderDialog::LayoutControls() {
                 ui::show_window(Item(iCtrlId), ui::SW_HIDE);
             continue;
         }
-        std::array<int, INKBLOCK_SIZE> aBlock{};
-        aBlock[INKBLOCK_COUNT] = m_bStatusKnown ? m_Info.GetNotifyFlag(i) : s_aiDefaultColorNo[i];
-        aBlock[INKBLOCK_CURRENT] = i + 1;
-        aBlock[INKBLOCK_FULLSCALE] = 100;
+        std::array<int, INKBLOCK_SIZE> aBlock = InkMeterBlock(i, MeterColorNo(i));
         aBlock[INKBLOCK_MARK1] = 0;
         aBlock[INKBLOCK_MARK2] = -1;
         SendMeter(IDC_IO_METER_FIRST + i, IMC_ISO_INIT, aBlock.data());
@@ -301,10 +313,7 @@ void CInkOrderDialog::SetMeterLevels() {
     bool bAnyLevel = false;
     for (int i = 0; i < m_Info.GetInkCount() && Item(IDC_IO_METER_FIRST + i) != 0; ++i) {
         const int iCtrlId = IDC_IO_METER_FIRST + i;
-        std::array<int, INKBLOCK_SIZE> aBlock{};
-        aBlock[INKBLOCK_COUNT] = m_bStatusKnown ? m_Info.GetNotifyFlag(i) : s_aiDefaultColorNo[i];
-        aBlock[INKBLOCK_CURRENT] = i + 1;
-        aBlock[INKBLOCK_FULLSCALE] = 100;
+        std::array<int, INKBLOCK_SIZE> aBlock = InkMeterBlock(i, MeterColorNo(i));
         if (!m_bStatusKnown) {
             SendMeter(iCtrlId, IMC_ISO_ERROR_MARKS, aBlock.data());
             continue;
@@ -365,21 +374,20 @@ void CInkOrderDialog::OnBuyNowBtn() {
 }
 
 void CInkOrderDialog::StoreCheckBox() const {
-    CInkOrder(GetLibraryState().CopyBaseInfo())
-        .SetEnablePopup(m_strUserKey, ui::is_dlg_button_checked(m_hWnd, IDC_IO_ENABLE_CHECK) == ui::BST_CHECKED);
+    m_InkOrder.SetEnablePopup(m_strUserKey, ui::is_dlg_button_checked(m_hWnd, IDC_IO_ENABLE_CHECK) == ui::BST_CHECKED);
 }
 
 void CInkOrderDialog::OnRemindMeLater() {
     TraceScope scope("CInkOrderDialog::OnRemindMeLater");
     StoreCheckBox();
-    CInkOrder(GetLibraryState().CopyBaseInfo()).LowerLevels(m_strUserKey, m_Info.GetOrderType());
+    m_InkOrder.LowerLevels(m_strUserKey, m_Info.GetOrderType());
     EndDialog(ui::IDCANCEL);
 }
 
 void CInkOrderDialog::OnCancel() {
     TraceScope scope("CInkOrderDialog::OnCancel");
     StoreCheckBox();
-    CInkOrder(GetLibraryState().CopyBaseInfo()).SetDisableState(m_strUserKey, 1);
+    m_InkOrder.SetDisableState(m_strUserKey, 1);
     EndDialog(ui::IDCANCEL);
 }
 

@@ -8,6 +8,7 @@
 
 #include "alerts/warning/styled_text.h"
 #include "foundation/dialog/dialog_base.h"
+#include "ink_order/ink_order.h"
 #include "status_window/ink_meter/sector_graph.h"
 #include "status_window/ink_order_popup/ink_order_info.h"
 
@@ -58,6 +59,9 @@ private:
     bool CheckModelID();
     void LayoutControls();
     void SetMeterLevels();
+    // Ink i's colour number for its meter: the order information's, or the default list's when
+    // the printer's status is not known.
+    int MeterColorNo(int i) const;
     void SendMeter(int iCtrlId, int iCommand, const int* pBlock) const;
     void SetUpButtons();
     void OnBuyNowBtn();
@@ -70,6 +74,7 @@ private:
 
     CInkOrderInfo& m_Info;
     std::string m_strUserKey;
+    const CInkOrder m_InkOrder;  // the printer's offers, levels and disable flag
     int m_iShutOff = INKORDER_SHUTOFF_UNKNOWN;
     bool m_bStatusKnown = false;
     std::array<int, INKORDER_INKS> m_aiSecondName{};

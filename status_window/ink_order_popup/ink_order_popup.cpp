@@ -18,6 +18,7 @@
 #include "platform/core/text.h"
 #include "platform/kernel/named_mutex.h"
 #include "session/library_state.h"
+#include "session/resource_scope.h"
 #include "status_window/ink_meter/ink_meter.h"
 #include "status_window/ink_order_popup/ink_order_dialog.h"
 #include "tray_registration/tray_registration.h"
@@ -37,19 +38,6 @@ constexpr ORDERMODEROW g_OrderModeTable[] = {
 };
 
 constexpr int DIALOG_FAILED = 2;
-
-// The library's resource override while the dialog runs: the model's bitmap module.
-class CResourceOverride {
-public:
-    explicit CResourceOverride(const platform::res::ResourceModule* pModule)
-        : m_pPrevious(GetLibraryState().m_pResourceOverride.exchange(pModule)) {}
-    ~CResourceOverride() { GetLibraryState().m_pResourceOverride.store(m_pPrevious); }
-    CResourceOverride(const CResourceOverride&) = delete;
-    CResourceOverride& operator=(const CResourceOverride&) = delete;
-
-private:
-    const platform::res::ResourceModule* m_pPrevious;
-};
 
 }  // namespace
 
@@ -103,16 +91,16 @@ int ExpInkOrderDoModal(const platform::res::ResourceModule* pModule, const INKOR
         cState.BaseInfo().SetPrinterInformation(pRequest->strPrinter, pRequest->strDriver, pRequest->strPort,
                                                 pRequest->strModelID, {}, {}, nullptr);
     }
+    // The bitmap module outlives the scope, which takes the override back at its end.
     std::optional<platform::res::ResourceModule> cBitmaps;
-    std::string strBitmapPath;
-    if (GetBmpDllPath(pRequest->strDriver, pRequest->strModelID, pRequest->strPrinter, strBitmapPath) == 1) {
-        TraceWrite(scope, "BmpResName : %s\n", strBitmapPath.c_str());
-        cBitmaps = platform::res::load_module(strBitmapPath);
+    const ResourceScope cResourceScope(*pModule);
+    if (const std::string strBmp = cState.CopyBaseInfo().GetBmpResourceModule(); !strBmp.empty()) {
+        TraceWrite(scope, "BmpResName : %s\n", strBmp.c_str());
+        cBitmaps = platform::res::load_module(strBmp);
+        if (cBitmaps) cState.m_pResourceOverride = &*cBitmaps;
     }
-    const CResourceOverride cOverride(cBitmaps ? &*cBitmaps : nullptr);
     // The meters are controls of classes of ours; a second run finds them registered.
     RegisterInkMeterClasses();
-    const CResourceModuleScope cFramework(pModule);
     CInkOrderInfo cInfo;
     if (!cInfo.ReBuildOrderInfo(pModule, *pRequest)) return DIALOG_FAILED;
     std::string strKeyName;

@@ -16,6 +16,7 @@
 #include "platform/kernel/named_mutex.h"
 #include "platform/profile/profile.h"
 #include "session/driver_addin.h"
+#include "session/resource_scope.h"
 #include "status_window/package_popup/main_frame.h"
 
 namespace vqr {
@@ -110,7 +111,7 @@ void CallPackagePopUp(const PACKAGECALL& call) {
     const bool bVersion2 = !popup.strSiteNo.empty() && !popup.strUrlFormat.empty() && bDialog2 && bInkTable;
     popup.strState = PackageStateText(call.strInkStatus, bVersion2);
 
-    const CResourceModuleScope cFramework(&*cResource);
+    const ResourceScope cResourceScope(*cResource);
     std::unique_ptr<CMainFrameBase> pFrame;
     if (bVersion2) {
         TraceWrite(scope, "Execute VENDIX Version 2\n");
