@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include "platform/core/unique_fd.h"
 
@@ -25,6 +26,10 @@ bool write_whole(int fd, std::string_view bytes) {
 }  // namespace
 
 bool append_exclusive(const std::filesystem::path& path, std::string_view header, std::string_view record) {
+    // Threads of one process take turns, so only writers in other processes can meet the lock;
+    // the turn is as short as one write.
+    static std::mutex turn;
+    const std::lock_guard lock(turn);
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd) return false;
     // The lock stands for opening with read sharing only: a second writer at that instant loses its record.

@@ -7,8 +7,9 @@
 namespace vqr::platform::logfile {
 
 // Opens or creates `path` (0600), takes an exclusive lock without waiting, writes `header` when
-// the file is empty, appends `record` in one write and closes the file. Answers false with
-// nothing written when the file cannot be opened, another writer holds the lock or a write fails.
+// the file is empty, appends `record` in one write and closes the file. Threads of one process
+// wait for each other's call to end. Answers false with nothing written when the file cannot be
+// opened, a writer in another process (or another descriptor) holds the lock or a write fails.
 bool append_exclusive(const std::filesystem::path& path, std::string_view header, std::string_view record);
 
 // Opens or creates `path` (0600) in append mode, appends `text` in one write and closes the file,

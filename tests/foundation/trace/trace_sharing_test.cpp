@@ -1,11 +1,12 @@
-// Several writers on one trace file: a writer that meets another's lock drops its record, and
-// records of concurrent threads and processes never tear.
+// Several writers on one trace file: a writer that meets another process's lock drops its record,
+// threads of one process take turns, and records of concurrent threads and processes never tear.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -77,6 +78,19 @@ TEST_F(TraceSharing, RecordDroppedWhileAnotherWriterHoldsTheFile) {
     TraceWrite(scope, "kept\n");
     const std::string p = Prefix();
     EXPECT_EQ(TraceText(), p + "\n" + p + "---\n" + p + "Holder\n" + p + "  kept\n");
+}
+
+TEST_F(TraceSharing, ThreadsOfOneProcessLoseNoRecord) {
+    constexpr int kThreads = 4;
+    constexpr int kRecords = 200;
+    SetTraceEnabled(true);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back(WriteRecords, kRecords);
+    for (auto& t : threads) t.join();
+    const std::string text = TraceText();
+    // Each worker writes its scope's three records and its own.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kThreads * (kRecords + 3));
+    ExpectWholeRecords(text, kThreads * (kRecords + 3));
 }
 
 TEST_F(TraceSharing, ConcurrentThreadsAndProcessesNeverTearARecord) {

@@ -76,22 +76,26 @@ TEST_F(ActionWindow, SupportButtonAsksThenOpensTheModulesAddress) {
     for (const int iAnswer : {ui::IDNO, ui::IDYES}) {
         ASSERT_TRUE(am::click(window->hwnd, IDC_SUPPORT_BTN));
         std::optional<am::WindowInfo> box;
-        ASSERT_TRUE(wait_until([&] {
-            for (const auto& w : am::top_level_windows(static_cast<std::uint32_t>(host->pid())))
-                if (w.kind == am::Kind::message_box && w.visible) box = w;
-            return box.has_value();
-        }, kDetailWaitMs));
+        ASSERT_TRUE(wait_until(
+            [&] {
+                for (const auto& w : am::top_level_windows(static_cast<std::uint32_t>(host->pid())))
+                    if (w.kind == am::Kind::message_box && w.visible) box = w;
+                return box.has_value();
+            },
+            kDetailWaitMs));
         EXPECT_EQ(box->text, module_->string(1610));
         ASSERT_TRUE(am::answer_message_box(box->hwnd, iAnswer));
         ASSERT_TRUE(wait_until([&] { return !am::find_window(static_cast<std::uint32_t>(host->pid()), box->caption); },
                                kDetailWaitMs));
     }
     std::string opened;
-    ASSERT_TRUE(wait_until([&] {
-        std::ifstream in(log);
-        std::getline(in, opened);
-        return !opened.empty();
-    }, kDetailWaitMs));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            std::ifstream in(log);
+            std::getline(in, opened);
+            return !opened.empty();
+        },
+        kDetailWaitMs));
     EXPECT_EQ(opened, "https://shop.example/support/VQR-IJ100") << "opened once, after the yes";
     std::ifstream in(log);
     EXPECT_EQ(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'), 1);
@@ -122,8 +126,10 @@ TEST_F(ActionWindow, HiddenWindowComesForwardOnAPopupRequest) {
     const auto window = Shown(*host);
     ASSERT_TRUE(window);
     ASSERT_TRUE(Pressable(window->hwnd, IDC_MAIN_BTN));
-    AddMeterJob(window->hwnd, SpoolJob("report.txt"));
-    ASSERT_TRUE(TraceReaches("Job is waiting\n"));
+    // The window holds the job once it has taken it; the next status poll may be a minute away.
+    const std::uint32_t job = SpoolJob("report.txt");
+    AddMeterJob(window->hwnd, job);
+    ASSERT_TRUE(TraceReaches("job " + std::to_string(job) + ", option 1\n"));
     // Close with a job queued hides the window: it follows the job in the hidden-progress form.
     ASSERT_TRUE(am::click(window->hwnd, IDC_MAIN_BTN));
     ASSERT_TRUE(wait_until([&] { return !Window(*host)->visible; }, kDetailWaitMs));
