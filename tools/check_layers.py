@@ -24,6 +24,7 @@ LAYERS = {
     "status": 3,
     "progress": 3,
     "tray_registration": 3,
+    "tray": 3,
     "session": 4,
     "ink_order": 4,
     "alerts": 5,

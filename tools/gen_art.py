@@ -162,6 +162,36 @@ def tray_area():
                'stroke-linecap="round" stroke-linejoin="round"/>\n')
 
 
+# The tray menu's item pictures, 16 x 16 on a 32 x 32 canvas: (title, drawing).
+MENU_PICTURES = {
+    920: ("Nozzle check", '<rect x="4" y="3" width="24" height="26" rx="2" fill="#fff" stroke="#434b54" stroke-width="2"/>\n'
+          '<path d="M9 9 V23" stroke-width="3" stroke-dasharray="3 1.5" '
+          f'stroke="{INK["cyan"]}"/>\n<path d="M14 9 V23" stroke="{INK["magenta"]}" stroke-width="3" stroke-dasharray="3 1.5"/>\n'
+          f'<path d="M19 9 V23" stroke="{INK["yellow"]}" stroke-width="3" stroke-dasharray="3 1.5"/>\n'
+          f'<path d="M24 9 V23" stroke="{INK["black"]}" stroke-width="3" stroke-dasharray="3 1.5"/>\n'),
+    921: ("Head cleaning", '<rect x="5" y="4" width="22" height="10" rx="2" fill="#434b54"/>\n'
+          '<path d="M9 18 C11 22 7 24 9 28 M16 18 C18 22 14 24 16 28 M23 18 C25 22 21 24 23 28" fill="none" '
+          f'stroke="{LIGHT["blue"]}" stroke-width="2.5" stroke-linecap="round"/>\n'),
+    922: ("Print head alignment", '<rect x="4" y="3" width="24" height="26" rx="2" fill="#fff" stroke="#434b54" stroke-width="2"/>\n'
+          f'<path d="M9 10 H23 M9 16 H23 M9 22 H23" stroke="{INK["black"]}" stroke-width="2.5"/>\n'
+          f'<path d="M16 6 V26" stroke="{LIGHT["blue"]}" stroke-width="2" stroke-dasharray="2 2"/>\n'),
+    923: ("Automatic head cleaning", '<rect x="5" y="4" width="22" height="10" rx="2" fill="#434b54"/>\n'
+          '<path d="M10 18 C12 22 8 24 10 28 M17 18 C19 22 15 24 17 28" fill="none" '
+          f'stroke="{LIGHT["blue"]}" stroke-width="2.5" stroke-linecap="round"/>\n'
+          f'<circle cx="25" cy="23" r="6" fill="{LIGHT["green"]}"/>\n'
+          '<path d="M25 19.5 V23 L27.5 24.5" fill="none" stroke="#fff" stroke-width="1.8" stroke-linecap="round"/>\n'),
+    925: ("Driver update", f'<rect x="3" y="3" width="26" height="26" rx="4" fill="{LIGHT["blue"]}"/>\n'
+          '<path d="M16 8 V22 M10 16 L16 22 L22 16" fill="none" stroke="#fff" stroke-width="3" stroke-linecap="round" '
+          'stroke-linejoin="round"/>\n<path d="M9 25 H23" stroke="#fff" stroke-width="2.5" stroke-linecap="round"/>\n'),
+    930: ("Order ink", '<path d="M3 6 H8 L11 21 H25 L28 10 H10" fill="none" stroke="#434b54" stroke-width="2.5" '
+          f'stroke-linejoin="round"/>\n<circle cx="13" cy="26" r="2.2" fill="#434b54"/><circle cx="23" cy="26" r="2.2" fill="#434b54"/>\n'
+          f'<path d="M19 4 C21 7 23 9 23 11 A4 4 0 0 1 15 11 C15 9 17 7 19 4 Z" fill="{INK["magenta"]}"/>\n'),
+    950: ("Support on the web", f'<circle cx="16" cy="16" r="12.5" fill="#fff" stroke="{LIGHT["blue"]}" stroke-width="2.5"/>\n'
+          f'<ellipse cx="16" cy="16" rx="5.5" ry="12.5" fill="none" stroke="{LIGHT["blue"]}" stroke-width="2"/>\n'
+          f'<path d="M3.5 16 H28.5 M6 9.5 H26 M6 22.5 H26" stroke="{LIGHT["blue"]}" stroke-width="2"/>\n'),
+}
+
+
 def turning_sheet(frame):
     """A sheet being turned over for its second side: front up, half turned, back up."""
     parts = ['<ellipse cx="55" cy="80" rx="40" ry="5" fill="#000" opacity="0.12"/>']
@@ -271,6 +301,12 @@ def main():
     files["501.svg"] = tray_choice(LIGHT["blue"])
     files["502.svg"] = tray_choice(LIGHT["green"])
     files["503.svg"] = tray_choice(LIGHT["orange"])
+    # The tray program's icons, in the colours the preferences offer.
+    files["700.svg"] = tray_choice(LIGHT["blue"])
+    files["701.svg"] = tray_choice(LIGHT["green"])
+    files["702.svg"] = tray_choice(LIGHT["orange"])
+    for pid, (title, body) in MENU_PICTURES.items():
+        files[f"{pid}.svg"] = svg(32, 32, f"<title>{title}</title>\n" + body)
     files["611.svg"] = tray_area()
     files["612.svg"] = speaker()
     for pid, (title, colour) in INK_ICONS.items():

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTextOption>
+#include <algorithm>
 
 #include "platform/ui/backend/qt_painter.h"
 #include "platform/ui/backend/windows.h"
@@ -148,6 +149,14 @@ bool is_right_to_left(Hwnd hwnd) {
 
 bool is_right_to_left_text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).isRightToLeft();
+}
+
+bool has_right_to_left_char(std::string_view utf8) {
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL;
+    });
 }
 
 bool list_set_checkboxes(Hwnd hwnd, bool enable) {

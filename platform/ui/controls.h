@@ -37,6 +37,8 @@ bool set_right_to_left(Hwnd hwnd, bool rtl);
 bool is_right_to_left(Hwnd hwnd);
 // Whether a text reads right to left: its first strongly directed character does.
 bool is_right_to_left_text(std::string_view utf8);
+// Whether a text holds any character of a right-to-left script (Hebrew, Arabic, ...).
+bool has_right_to_left_char(std::string_view utf8);
 
 // List views and list boxes. Check boxes appear on list items once enabled.
 bool list_set_checkboxes(Hwnd hwnd, bool enable);

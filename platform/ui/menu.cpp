@@ -1,6 +1,7 @@
 #include "platform/ui/menu.h"
 
 #include <QCursor>
+#include <QFont>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -57,7 +58,8 @@ void destroy_locked(MenuTable& t, Hmenu menu) {
 }
 
 // The item `item` names (by command, searching sub-menus depth-first, or by position).
-MenuEntry* find_locked(MenuTable& t, Hmenu menu, Uint item, Uint by, Hmenu* holder = nullptr, std::size_t* index = nullptr) {
+MenuEntry* find_locked(MenuTable& t, Hmenu menu, Uint item, Uint by, Hmenu* holder = nullptr,
+                       std::size_t* index = nullptr) {
     const auto it = t.menus.find(menu);
     if (it == t.menus.end()) return nullptr;
     std::vector<MenuEntry>& items = it->second;
@@ -121,7 +123,8 @@ constexpr char kCommandProperty[] = "vqr.command";
 // An owner-drawn item: sized by WM_MEASUREITEM, painted by WM_DRAWITEM to the owner.
 class OwnerDrawItem : public QWidget {
 public:
-    OwnerDrawItem(QAction* action, Hwnd owner, Uint id, const MenuEntry& entry) : action_(action), owner_(owner), id_(id), flags_(entry.flags) {
+    OwnerDrawItem(QAction* action, Hwnd owner, Uint id, const MenuEntry& entry)
+        : action_(action), owner_(owner), id_(id), flags_(entry.flags) {
         setMouseTracking(true);
         MeasureItem measure{ODT_MENU, id, 0, 0};
         call_window(owner, WM_MEASUREITEM, 0, reinterpret_cast<LParam>(&measure));
@@ -176,7 +179,13 @@ void fill_qmenu(QMenu* qmenu, Hmenu menu, Hwnd owner) {
             action = qmenu->addAction(QString::fromStdString(e.text));
             action->setCheckable((e.flags & MF_CHECKED) != 0);
             action->setChecked((e.flags & MF_CHECKED) != 0);
+            if (e.flags & MFS_DEFAULT) {
+                QFont font = action->font();
+                font.setBold(true);
+                action->setFont(font);
+            }
         }
+        if (e.flags & MFT_RIGHTORDER) qmenu->setLayoutDirection(Qt::RightToLeft);
         action->setProperty(kCommandProperty, e.id);
         action->setEnabled(!(e.flags & kEnableMask));
     }
@@ -332,6 +341,28 @@ bool append_menu(Hmenu menu, Uint flags, std::uintptr_t id, std::string_view utf
         e.id = static_cast<int>(id);
     }
     it->second.push_back(std::move(e));
+    return true;
+}
+
+bool modify_menu(Hmenu menu, Uint item, Uint flags, std::uintptr_t id, std::string_view utf8) {
+    MenuTable& t = table();
+    std::lock_guard lock(t.mu);
+    MenuEntry* e = find_locked(t, menu, item, flags & MF_BYPOSITION);
+    if (e == nullptr || (flags & MF_POPUP)) return false;
+    // A replaced pop-up's sub-menu goes with it.
+    if (e->sub != 0) destroy_locked(t, e->sub);
+    *e = MenuEntry{flags & ~MF_BYPOSITION, (flags & MF_SEPARATOR) ? 0 : static_cast<int>(id), std::string(utf8), 0};
+    return true;
+}
+
+bool set_menu_default_item(Hmenu menu, Uint item, bool byPosition) {
+    MenuTable& t = table();
+    std::lock_guard lock(t.mu);
+    Hmenu holder = 0;
+    MenuEntry* chosen = find_locked(t, menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, &holder);
+    if (chosen == nullptr) return false;
+    for (MenuEntry& e : t.menus[holder]) e.flags &= ~MFS_DEFAULT;
+    chosen->flags |= MFS_DEFAULT;
     return true;
 }
 

@@ -30,6 +30,9 @@ enum : Uint {
     MF_BYCOMMAND = 0x0,
     MF_BYPOSITION = 0x400,
     MF_SEPARATOR = 0x800,
+    MFS_DEFAULT = 0x1000,       // the default item, shown in bold
+    MFT_RIGHTORDER = 0x2000,    // the menu holding the item lays out right to left
+    MFT_RIGHTJUSTIFY = 0x4000,  // the item's text is aligned to the right
 };
 
 // System menu commands (wParam of WM_SYSCOMMAND).
@@ -69,6 +72,11 @@ bool destroy_menu(Hmenu menu);
 // MF_POPUP: `id` is the sub-menu's handle, which the menu then owns.
 bool append_menu(Hmenu menu, Uint flags, std::uintptr_t id, std::string_view utf8);
 bool delete_menu(Hmenu menu, Uint item, Uint by);
+// Replaces the item (MF_BYPOSITION in `flags`: `item` is a position) by a new one of the other
+// `flags`, command `id` and text; false when there is no such item.
+bool modify_menu(Hmenu menu, Uint item, Uint flags, std::uintptr_t id, std::string_view utf8);
+// Makes the item the menu's default (MFS_DEFAULT) and no other; false when there is no such item.
+bool set_menu_default_item(Hmenu menu, Uint item, bool byPosition);
 Hmenu get_sub_menu(Hmenu menu, int position);
 int get_menu_item_count(Hmenu menu);
 // The item's MF_ flags (MF_POPUP items add the sub-menu's count in the high byte, as Windows does);

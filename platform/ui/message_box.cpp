@@ -1,6 +1,7 @@
 #include "platform/ui/message_box.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -60,6 +61,11 @@ int message_box(Hwnd owner, std::string_view text, std::string_view caption, Uin
     box->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
     box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     box->setIcon(box_icon(type));
+    if (type & MB_RTLREADING) box->setLayoutDirection(Qt::RightToLeft);
+    if (type & MB_RIGHT) {
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     const std::size_t default_index = (type & MB_DEFMASK) >> 8;
     for (std::size_t i = 0; i < 3 && kind->answers[i] != 0; ++i) {
         QPushButton* button = box->addButton(standard_button(kind->answers[i]));

@@ -29,6 +29,8 @@ enum : Uint {
     MB_DEFMASK = 0xF00,
     MB_SETFOREGROUND = 0x10000,
     MB_TOPMOST = 0x40000,
+    MB_RIGHT = 0x80000,        // text aligned to the right
+    MB_RTLREADING = 0x100000,  // laid out and read right to left
 };
 
 // Shows a modal box (UI thread; the owner is disabled meanwhile) and answers the button

@@ -36,6 +36,7 @@ public:
 
 private:
     friend class OffscreenBitmap;
+    friend Image small_shield_icon(int size);
     explicit Image(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
     std::shared_ptr<const Data> data_;
 };
@@ -93,5 +94,16 @@ Point text_extent(std::string_view utf8, const Font& font);
 // The desktop's default font for windows (Windows' stock DEFAULT_GUI_FONT); empty face before the
 // window layer runs.
 Font default_gui_font();
+
+// Colours of the desktop's theme by Windows' index (GetSysColor); black before the window layer runs.
+enum : int { COLOR_MENU = 4, COLOR_MENUTEXT = 7, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14 };
+ColorRef get_sys_color(int index);
+
+// Sizes of the desktop's theme by Windows' index (GetSystemMetrics), in pixels; 0 for another index.
+enum : int { SM_CYMENU = 15, SM_CXMENUCHECK = 71 };
+int get_system_metrics(int index);
+
+// The small shield that marks a choice needing administrator rights, `size` pixels square.
+Image small_shield_icon(int size);
 
 }  // namespace vqr::platform::ui

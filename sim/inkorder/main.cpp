@@ -1,7 +1,8 @@
 // vqrinkorder: the ink-order program stand-in, installed as the driver's "DepExe". The status
 // window starts it with "/FU" and a command file (UTF-16, one option a line: "/A", the notify code
 // "/T", the printer "/P", driver "/D", model "/M", port "/O", the remaining amounts "/L", colour
-// numbers "/N" and ink codes "/IC"); the tray menu starts it with "MENU". It deletes the command
+// numbers "/N" and ink codes "/IC"); the tray menu starts it with "MENU", alone or as the first line
+// of an option file before the printer's options. It deletes the command
 // file and records what it was asked (requests.h), which is what tests, the gallery and the demo
 // look at. Then, as the driver's program does, it hands the offer to the monitor library's
 // ink-order pop-up (PrVendixPopUp) and ends when that closes.
@@ -11,12 +12,13 @@
 #include <vector>
 
 #include "foundation/cmdline/command_info.h"
+#include "foundation/cmdline/option_file.h"
 #include "foundation/profile/install_profile.h"
 #include "monitor_api/vqrmon.h"
-#include "platform/module/module.h"
 #include "platform/core/clock.h"
 #include "platform/core/root.h"
 #include "platform/core/text.h"
+#include "platform/module/module.h"
 #include "sim/inkorder/requests.h"
 #include "sim/runner/runner_options.h"
 
@@ -25,9 +27,20 @@ namespace {
 constexpr int kExitRecorded = 0;
 constexpr int kExitUsage = 2;
 
+// The tray menu's start: an option file whose first line is the menu item's own option text
+// ("MENU") before the printer's options; empty for other starts.
+std::string menu_mode(const std::vector<std::string>& args) {
+    if (args.size() != 2 || !vqr::platform::equals_nocase(args[0], "/FU")) return {};
+    const std::optional<std::u16string> text = vqr::ReadOptionFile(args[1]);
+    if (!text) return {};
+    const std::string first = vqr::platform::utf16_to_utf8(text->substr(0, text->find(u'\n')));
+    return !first.empty() && first[0] != '/' ? first : std::string();
+}
+
 std::optional<vqr::sim::inkorder::Request> read_request(const std::vector<std::string>& args) {
     if (args.size() == 1 && vqr::platform::equals_nocase(args[0], "MENU"))
         return vqr::sim::inkorder::Request{{"mode", "MENU"}};
+    const std::string mode = menu_mode(args);
     vqr::CommandInfo info;
     if (args.empty() || !info.parse(vqr::sim::option_line(args))) return std::nullopt;
     vqr::sim::inkorder::Request request{{"printer", info.m_szPrinterName},
@@ -46,6 +59,7 @@ std::optional<vqr::sim::inkorder::Request> read_request(const std::vector<std::s
                 request[o.field] = vqr::platform::utf16_to_utf8(option.m_strValue);
         }
     }
+    if (request["mode"].empty()) request["mode"] = mode;
     if (request["printer"].empty() || request["mode"].empty()) return std::nullopt;
     return request;
 }

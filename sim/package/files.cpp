@@ -24,6 +24,7 @@ constexpr PackageFile kFiles[] = {
     {"TWAPISET_EXE", "bin/vqrsim_twapiset", Destination::InstallDir, "twapiset.exe"},
     {"INKMON_EXE", "bin/vqrinkmon", Destination::InstallDir, "VQRINKMN.EXE"},
     {"INKORDER_EXE", "bin/vqrinkorder", Destination::InstallDir, "VQRINKOR.EXE"},
+    {"INKSHOP_DLL", "lib/libvqrsim_inkshop.so", Destination::InstallDir, "VQRSHOP.DLL"},
 };
 
 }  // namespace

@@ -28,6 +28,7 @@ constexpr RegEnterRow kRegEnters[] = {
     {"DRV", "DepExe", DataKind::Text, "@INSTALL_DIR@/VQRINKOR.EXE", ""},
     {"DRV", "INKMONITOR_NAME", DataKind::Text, "@INSTALL_DIR@/@INKMON_EXE@", ""},
     {"DRV", "DriverUpdateName", DataKind::DriverDir, "/VQRDRVUP.EXE", ""},
+    {"DRV", "SMRT_VENDIX", DataKind::Text, "@INSTALL_DIR@/@INKSHOP_DLL@", ""},
     // The old platform's link library is never taken here.
     {"DRV", "TWAPI32", DataKind::Text, "TWAPI9X.DLL", "WIN9X"},
     {"DRV", "TWAPI32", DataKind::Text, "@TWAPI_DLL@", "WINNT,WIN2KLATER"},
@@ -40,6 +41,8 @@ constexpr RegEnterRow kRegEnters[] = {
     {"DRV", "NetworkMonitoringTimer", DataKind::Text, "30", ""},
     {"MENU", "920", DataKind::Text, "@INSTALL_DIR@/@UTILITY_DLL@ /U 1", ""},
     {"MENU", "921", DataKind::Text, "@INSTALL_DIR@/@UTILITY_DLL@ /U 2", ""},
+    {"MENU", "922", DataKind::Text, "@INSTALL_DIR@/@UTILITY_DLL@ /U 3", ""},
+    {"MENU", "923", DataKind::Text, "@INSTALL_DIR@/@UTILITY_DLL@ /U 11", ""},
     {"MENU", "930", DataKind::Text, "@INSTALL_DIR@/VQRINKOR.EXE MENU", ""},
     {"MENU", "950", DataKind::Text, "https://www.example.com/vqr/support|", ""},
     {"MENU", "Separators", DataKind::Text, "3", ""},

@@ -41,6 +41,7 @@ UTILITY=@UTILITY_DLL@
 KLWVER=1.20
 TrayIconEnable=1
 TrayIconSelected=1
+TrayIconEndTime=3000
 SoundNotifyEnable=1
 INKCOLORNUM=4
 SetupUtility=1

@@ -1,9 +1,14 @@
 #include "platform/ui/backend/qt_painter.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPainterPath>
+#include <QPalette>
 #include <QPolygon>
 #include <QString>
+#include <QStyle>
 
 #include <vector>
 
@@ -55,7 +60,8 @@ Image OffscreenBitmap::finish(ColorRef transparent) {
 Point text_extent(std::string_view utf8, const Font& font) {
     if (QGuiApplication::instance() == nullptr) return {};
     const QFontMetrics metrics(backend::to_qfont(font, QGuiApplication::font()));
-    const QRect r = metrics.boundingRect(QRect(), Qt::TextSingleLine, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const QRect r = metrics.boundingRect(QRect(), Qt::TextSingleLine,
+                                         QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     return Point{r.width(), r.height()};
 }
 
@@ -65,11 +71,72 @@ Font default_gui_font() {
     return Font{f.family().toStdString(), f.pointSize(), f.weight(), false};
 }
 
+ColorRef get_sys_color(int index) {
+    if (QGuiApplication::instance() == nullptr) return 0;
+    const QPalette palette = QGuiApplication::palette();
+    switch (index) {
+    case COLOR_MENU:
+        return backend::from_qcolor(palette.color(QPalette::Window));
+    case COLOR_MENUTEXT:
+        return backend::from_qcolor(palette.color(QPalette::WindowText));
+    case COLOR_HIGHLIGHT:
+        return backend::from_qcolor(palette.color(QPalette::Highlight));
+    case COLOR_HIGHLIGHTTEXT:
+        return backend::from_qcolor(palette.color(QPalette::HighlightedText));
+    default:
+        return 0;
+    }
+}
+
+int get_system_metrics(int index) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return 0;
+    const QStyle* style = QApplication::style();
+    switch (index) {
+    case SM_CYMENU:
+        // A menu bar line: the font's height and the bar's margins.
+        return QFontMetrics(QApplication::font()).height() + 2 * style->pixelMetric(QStyle::PM_MenuBarVMargin) +
+               2 * style->pixelMetric(QStyle::PM_MenuBarItemSpacing) + 6;
+    case SM_CXMENUCHECK:
+        return style->pixelMetric(QStyle::PM_IndicatorWidth);
+    default:
+        return 0;
+    }
+}
+
+Image small_shield_icon(int size) {
+    size = std::max(size, 1);
+    QImage image;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_VistaShield);
+        if (!icon.isNull()) image = icon.pixmap(size, size).toImage();
+    }
+    if (image.isNull()) {
+        // Desktops without a shield of their own: a blue and yellow shield.
+        image = QImage(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal s = size;
+        QPainterPath shield;
+        shield.moveTo(s * 0.5, s * 0.04);
+        shield.lineTo(s * 0.92, s * 0.2);
+        shield.cubicTo(s * 0.92, s * 0.62, s * 0.72, s * 0.84, s * 0.5, s * 0.97);
+        shield.cubicTo(s * 0.28, s * 0.84, s * 0.08, s * 0.62, s * 0.08, s * 0.2);
+        shield.closeSubpath();
+        p.fillPath(shield, QColor(0x2f, 0x6f, 0xd0));
+        p.setClipPath(shield);
+        p.fillRect(QRectF(s * 0.5, 0, s * 0.5, s * 0.5), QColor(0xf4, 0xc4, 0x30));
+        p.fillRect(QRectF(0, s * 0.5, s * 0.5, s * 0.5), QColor(0xf4, 0xc4, 0x30));
+    }
+    return Image(std::make_shared<const Image::Data>(Image::Data{std::move(image)}));
+}
+
 namespace backend {
 
 QColor to_qcolor(ColorRef c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
 ColorRef from_qcolor(const QColor& c) {
-    return rgb(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()), static_cast<std::uint8_t>(c.blue()));
+    return rgb(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+               static_cast<std::uint8_t>(c.blue()));
 }
 
 // A Rect's right and bottom are exclusive; QRect's are inclusive.
