@@ -118,7 +118,7 @@ int CMainFrame::StartUp() {
     if (!LoadResDll(m_strResPath)) return STARTUP_END_REMOVE;
 
     for (int i = 0; i < kIconCount; ++i) {
-        const auto bytes = m_cBmpModule->data(platform::res::ResourceType::Icon, IDI_TRAY_FIRST + i);
+        const auto bytes = m_cBmpModule->data(platform::res::ResourceType::Icon, IDI_TRAY_BLUE + i);
         std::optional<ui::Image> icon = bytes ? ui::Image::decode(*bytes) : std::nullopt;
         m_aIcons.push_back(icon.value_or(ui::OffscreenBitmap(16, 16, 0).finish(0)));
     }

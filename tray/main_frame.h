@@ -14,6 +14,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/painter.h"
 #include "platform/ui/types.h"
+#include "resources/include/tray_ids.h"
 #include "tray/addin_registry.h"
 #include "tray/uty_call.h"
 
@@ -23,16 +24,12 @@ namespace vqr {
 inline constexpr const char* TRAY_WINDOW_CLASS = "TrayIconWClass";
 inline constexpr const char* TRAY_WINDOW_TITLE = "VQR3 TrayIcon";
 
-// Commands and resources of the main window.
+// The extra items' commands (menu, fixed commands and icons: resources/include/tray_ids.h).
 enum : int {
-    IDM_TRAY_STATUS = 900,
-    IDM_TRAY_PREFERENCES = 901,
     IDM_TRAY_EXTRA_FIRST = 920,
     IDM_TRAY_EXTRA_LAST = 998,
     IDM_TRAY_COMMAND_LAST = 999,
     IDM_TRAY_SHELL_FIRST = 950,
-    IDR_TRAY_MENU = 801,
-    IDI_TRAY_FIRST = 700,
 };
 
 // Messages of the main window.

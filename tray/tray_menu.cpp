@@ -242,8 +242,11 @@ void CMainFrame::OpenShellItem(const std::string& strCommand) const {
 void CMainFrame::OnMeasureItem(ui::MeasureItem& item) const {
     const ExMenuItem* pItem = FindExItem(static_cast<int>(item.itemId));
     if (pItem == nullptr) return;
-    item.itemWidth =
-        ui::text_extent(pItem->strText, ui::default_gui_font()).x + ui::get_system_metrics(ui::SM_CXMENUCHECK);
+    // The text, the check mark's width, and the room the drawing keeps before and after the text
+    // (the menu adds none of its own here).
+    const int iTextOffset = pItem->cBitmap ? pItem->cBitmap->width() + kBitmapMargin : kNoBitmapOffset;
+    item.itemWidth = ui::text_extent(pItem->strText, ui::default_gui_font()).x +
+                     ui::get_system_metrics(ui::SM_CXMENUCHECK) + iTextOffset + 2 * kTextGap;
     item.itemHeight = ui::get_system_metrics(ui::SM_CYMENU);
 }
 

@@ -89,6 +89,7 @@ struct MenuItemInfo {
 // The top-level items of the menu process `pid` shows now; empty when it shows none.
 std::vector<MenuItemInfo> shown_menu(std::uint32_t pid);
 // Chooses an item of that menu (or of its sub-menus); false when there is no such enabled item.
+// Id 0 closes the menu without a choice.
 bool choose_menu_item(std::uint32_t pid, int id);
 bool save_menu_screenshot(std::uint32_t pid, const std::filesystem::path& png);
 

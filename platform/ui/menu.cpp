@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -128,7 +129,9 @@ public:
         setMouseTracking(true);
         MeasureItem measure{ODT_MENU, id, 0, 0};
         call_window(owner, WM_MEASUREITEM, 0, reinterpret_cast<LParam>(&measure));
-        setFixedSize(std::max(measure.itemWidth, 1), std::max(measure.itemHeight, 1));
+        // At least the size asked for, and as wide as the menu.
+        setMinimumSize(std::max(measure.itemWidth, 1), std::max(measure.itemHeight, 1));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
 protected:
@@ -227,8 +230,13 @@ Uint run_menu(Hmenu menu, int x, int y, Hwnd owner) {
     });
     g_shown = &qmenu;
     g_shown_handle = menu;
+    // The style lays menu items out by the application's direction, so a right-to-left menu
+    // takes it while it is shown.
+    const Qt::LayoutDirection app_direction = QGuiApplication::layoutDirection();
+    if (qmenu.isRightToLeft()) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     qmenu.popup(QPoint(x, y));
     run_modal_loop(*core, [&] { return closed; });
+    QGuiApplication::setLayoutDirection(app_direction);
     g_shown = nullptr;
     g_shown_handle = 0;
     return chosen;
@@ -266,6 +274,13 @@ std::vector<MenuEntry> shown_menu_items() {
 
 bool choose_shown_menu_item(int id) {
     if (!g_shown) return false;
+    if (id == 0) {
+        // No choice: the menu closes as Escape closes it.
+        Core::get()->post_task([menu = g_shown] {
+            if (menu) menu->hide();
+        });
+        return true;
+    }
     for (QAction* action : g_shown->findChildren<QAction*>()) {
         if (action->isSeparator() || action->menu() != nullptr || !action->isEnabled()) continue;
         if (action->property(kCommandProperty).toInt() != id) continue;

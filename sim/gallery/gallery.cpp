@@ -18,6 +18,7 @@
 #include "foundation/config/default_settings.h"
 #include "foundation/config/reg_paths.h"
 #include "foundation/config/registry_key.h"
+#include "foundation/config/target_keys.h"
 #include "foundation/profile/install_profile.h"
 #include "ink_order/ink_order.h"
 #include "platform/core/file.h"
@@ -165,6 +166,17 @@ std::optional<platform::Process> start_runner(const Shot& shot, const std::vecto
     return start(args, language_of(shot));
 }
 
+// The printer's tray program, as its log-on entry starts it (the driver value "K_SICN"), with the
+// icon switched on as the preferences switch it (the entry icon question's shot switched it off).
+std::optional<platform::Process> start_tray_program(const Shot& shot) {
+    std::string program;
+    if (!GetModulePath(kDriver, kModel, kPrinter, "K_SICN", "vqrtask", program)) return std::nullopt;
+    if (const std::optional<std::string> key = FindTargetKey(kPrinter, TARGET_KLL)) {
+        RegistryKey(HKEY_CURRENT_USER, *key, false, KEY_ALL_ACCESS).writeDword("TrayIconEnable", 1);
+    }
+    return start({program, "/P", kPrinter}, language_of(shot));
+}
+
 std::optional<platform::Process> start_host(const Shot& shot, const char* export_name) {
     return start({platform::self_exe_path().string(), "--host", export_name, kPrinter}, language_of(shot));
 }
@@ -310,6 +322,8 @@ std::optional<platform::Process> open(const Shot& shot) {
         return open_package_popup(shot, false);
     case Opening::package_popup2:
         return open_package_popup(shot, true);
+    case Opening::tray_menu:
+        return start_tray_program(shot);
     case Opening::detail_form:
         return start_runner(shot, {});
     case Opening::progress_form:
@@ -523,6 +537,38 @@ bool prepare_root() {
         .writeString("LocalMonitoringTimer", "1");
 }
 
+// The tray program's menu, opened with a right click on its icon; the program is ended after.
+bool shoot_tray_menu(const Shot& shot, platform::Process& process, const fs::path& png) {
+    const std::uint32_t pid = process.id();
+    std::optional<automation::TrayIconInfo> icon;
+    bool saved = false;
+    if (!settles([&]() -> std::string {
+            const std::vector<automation::TrayIconInfo> icons = automation::tray_icons(pid);
+            if (icons.empty()) return {};
+            icon = icons.front();
+            return icon->tip;
+        })) {
+        report(shot, "the tray icon did not come up");
+    } else if (!automation::tray_mouse(icon->hwnd, icon->id, platform::ui::WM_RBUTTONDOWN) || !settles([&] {
+                   std::string text;
+                   for (const automation::MenuItemInfo& item : automation::shown_menu(pid)) text += item.text + "\n";
+                   return text;
+               })) {
+        report(shot, "the tray menu did not open");
+    } else {
+        saved = automation::save_menu_screenshot(pid, png);
+        if (!saved) report(shot, "cannot save " + png.string());
+    }
+    automation::choose_menu_item(pid, 0);
+    if (icon) automation::close_window(icon->hwnd);
+    if (!process.wait(static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(kCloseTimeout).count()))) {
+        report(shot, platform::format("process %u does not end", pid));
+        return false;
+    }
+    return saved;
+}
+
 bool take_shot(const Shot& shot, const fs::path& folder) {
     if (!set_printer(shot)) return false;
     std::optional<platform::Process> process = open(shot);
@@ -532,6 +578,7 @@ bool take_shot(const Shot& shot, const fs::path& folder) {
         return false;
     }
     const fs::path png = folder / (std::string(shot.name) + ".png");
+    if (shot.opening == Opening::tray_menu) return shoot_tray_menu(shot, *process, png);
     bool saved = false;
     if (const std::optional<automation::WindowInfo> window = opened_window(shot, process->id())) {
         if (const std::optional<Target> target = do_step(shot, process->id(), window->hwnd)) {

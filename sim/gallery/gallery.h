@@ -54,6 +54,8 @@ enum class Opening {
     // the shop button (the shop's site number set).
     package_popup,
     package_popup2,
+    // The tray program of the printer: the shot is its icon's menu.
+    tray_menu,
 };
 
 // What the user does in the opened window before the shot.

@@ -67,8 +67,12 @@ constexpr Shot kShots[] = {
     {"package-popup2", kEnglish, kReady, Opening::package_popup2, Step::none},
     {"package-popup2-de", kGerman, kReady, Opening::package_popup2, Step::none},
     {"package-confirm", kEnglish, kReady, Opening::package_popup2, Step::package_confirm},
-    // Last: it leaves the status agent switched on.
+    // It leaves the status agent switched on.
     {"agent-wait", kEnglish, kReady, Opening::preferences, Step::agent_wait},
+    // The tray icon's menu, laid out right to left in Hebrew.
+    {"tray-menu", kEnglish, kReady, Opening::tray_menu, Step::none},
+    {"tray-menu-de", kGerman, kReady, Opening::tray_menu, Step::none},
+    {"tray-menu-he", kHebrew, kReady, Opening::tray_menu, Step::none},
 };
 
 }  // namespace

@@ -74,7 +74,10 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
                                   "package-popup",
                                   "package-popup2",
                                   "package-popup2-de",
-                                  "package-confirm"};
+                                  "package-confirm",
+                                  "tray-menu",
+                                  "tray-menu-de",
+                                  "tray-menu-he"};
     for (const char* name : kNames) {
         const fs::path png = shots / (std::string(name) + ".png");
         const QImage image(QString::fromStdString(png.string()));
@@ -84,11 +87,11 @@ TEST(Gallery, SavesEveryWindowAndTheStatusWindowInGerman) {
         EXPECT_GE(colours(image), kFewestColours) << name;
     }
     for (const std::string form : {"status-detail", "status-popup", "status-progress", "entry-icon", "preferences",
-                                   "preferences-shop", "ink-info", "ink-order", "package-popup2"}) {
+                                   "preferences-shop", "ink-info", "ink-order", "package-popup2", "tray-menu"}) {
         EXPECT_NE(platform::read_file(shots / (form + ".png")), platform::read_file(shots / (form + "-de.png")))
             << form;
     }
-    for (const std::string shot : {"status-detail", "job-double-sided"}) {
+    for (const std::string shot : {"status-detail", "job-double-sided", "tray-menu"}) {
         EXPECT_NE(platform::read_file(shots / (shot + ".png")), platform::read_file(shots / (shot + "-he.png")))
             << shot;
     }

@@ -76,9 +76,9 @@ ColorRef get_sys_color(int index) {
     const QPalette palette = QGuiApplication::palette();
     switch (index) {
     case COLOR_MENU:
-        return backend::from_qcolor(palette.color(QPalette::Window));
+        return backend::from_qcolor(palette.color(QPalette::Base));
     case COLOR_MENUTEXT:
-        return backend::from_qcolor(palette.color(QPalette::WindowText));
+        return backend::from_qcolor(palette.color(QPalette::Text));
     case COLOR_HIGHLIGHT:
         return backend::from_qcolor(palette.color(QPalette::Highlight));
     case COLOR_HIGHLIGHTTEXT:
