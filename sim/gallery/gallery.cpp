@@ -561,8 +561,8 @@ bool shoot_tray_menu(const Shot& shot, platform::Process& process, const fs::pat
     }
     automation::choose_menu_item(pid, 0);
     if (icon) automation::close_window(icon->hwnd);
-    if (!process.wait(static_cast<std::uint32_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(kCloseTimeout).count()))) {
+    if (!process.wait(
+            static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(kCloseTimeout).count()))) {
         report(shot, platform::format("process %u does not end", pid));
         return false;
     }

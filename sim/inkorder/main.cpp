@@ -2,7 +2,9 @@
 // window starts it with "/FU" and a command file (UTF-16, one option a line: "/A", the notify code
 // "/T", the printer "/P", driver "/D", model "/M", port "/O", the remaining amounts "/L", colour
 // numbers "/N" and ink codes "/IC"); the tray menu starts it with "MENU", alone or as the first line
-// of an option file before the printer's options. It deletes the command
+// of an option file before the printer's options; "ICONINSTALL DRIVER MODEL" installs the tray
+// programs of the driver's printers (PrIconInstall), as the driver's program does when the driver
+// is installed. It deletes the command
 // file and records what it was asked (requests.h), which is what tests, the gallery and the demo
 // look at. Then, as the driver's program does, it hands the offer to the monitor library's
 // ink-order pop-up (PrVendixPopUp) and ends when that closes.
@@ -86,13 +88,33 @@ bool show_popup(const vqr::sim::inkorder::Request& request) {
     return true;
 }
 
+// At the driver's installation the driver's program installs the tray programs of the driver's
+// printers: the monitor library takes the printers whose "DepExe" is this program.
+int install_icons(const std::string& driver, const std::string& model) {
+    std::string library_path;
+    if (!vqr::GetPrnDllPath(driver, model, "", library_path)) return kExitUsage;
+    const std::optional<vqr::platform::Module> library = vqr::platform::Module::load(library_path);
+    PFN_PrIconInstall install = library ? library->function<PrIconInstallFn>("PrIconInstall") : nullptr;
+    if (install == nullptr) {
+        std::fprintf(stderr, "vqrinkorder: %s does not load or lacks PrIconInstall\n", library_path.c_str());
+        return kExitUsage;
+    }
+    const std::u16string wide_driver = vqr::platform::utf8_to_utf16(driver),
+                         wide_model = vqr::platform::utf8_to_utf16(model);
+    return install(u"", wide_driver.c_str(), wide_model.c_str()) == 1 ? kExitRecorded : kExitUsage;
+}
+
 int main(int argc, char** argv) {
     // The command file is read from the root's temporary folder, so the root is checked first.
     if (vqr::platform::report_root_problem("vqrinkorder")) return kExitUsage;
+    if (argc == 4 && vqr::platform::equals_nocase(argv[1], "ICONINSTALL")) return install_icons(argv[2], argv[3]);
     const std::optional<vqr::sim::inkorder::Request> request =
         read_request(std::vector<std::string>(argv + 1, argv + argc));
     if (!request) {
-        std::fputs("usage: vqrinkorder MENU | /FU \"command file\" (with /A /T /P /D /M /O /L /N /IC)\n", stderr);
+        std::fputs(
+            "usage: vqrinkorder MENU | /FU \"command file\" (with /A /T /P /D /M /O /L /N /IC)\n"
+            "       vqrinkorder ICONINSTALL DRIVER MODEL\n",
+            stderr);
         return kExitUsage;
     }
     if (!vqr::sim::inkorder::record(vqr::platform::current_process_id(), *request)) return kExitUsage;

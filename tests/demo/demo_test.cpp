@@ -53,6 +53,12 @@ TEST_P(Demo, HeadlessRunFollowsTheJobAndSavesEveryForm) {
     }
     // The detail form shows the ink tank below the status, so it is taller than the pop-up.
     EXPECT_GT(png_size(shots / "detail.png").height, png_size(shots / "popup.png").height);
+
+    // Then the tray programs: the menu chose a nozzle check, which printed its page.
+    EXPECT_NE(r.out.find("chose 920"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Nozzle Check Pattern"), std::string::npos) << r.out;
+    EXPECT_GE(png_size(shots / "tray-menu.png").height, 100u);
+    EXPECT_GE(png_size(shots / "from-tray" / "detail.png").height, 100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Demo,

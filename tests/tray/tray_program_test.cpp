@@ -200,6 +200,37 @@ TEST_F(TrayProgram, ExtraItemsStartTheirProgramOrOpenTheirAddress) {
     EXPECT_EQ(am::opened_addresses(pid).front(), "https://www.example.com/vqr/support");
 }
 
+// The processes of this test's root running `program`.
+std::vector<std::uint32_t> ProcessesOf(const fs::path& program) {
+    std::vector<std::uint32_t> pids;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string cmdline = platform::read_file(entry.path() / "cmdline").value_or("");
+        if (cmdline.substr(0, cmdline.find('\0')) == program.string())
+            pids.push_back(static_cast<std::uint32_t>(std::stoul(name)));
+    }
+    return pids;
+}
+
+TEST_F(TrayProgram, ADoubleClickOpensTheStatusWindowThroughTheRunner) {
+    auto tray = StartTray({"/P", kPrinter2});
+    const auto icon = Icon(*tray);
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(am::tray_mouse(icon->hwnd, icon->id, ui::WM_LBUTTONDBLCLK));
+    std::optional<am::WindowInfo> window;
+    ASSERT_TRUE(test::wait_until(
+        [&] {
+            for (const std::uint32_t pid : ProcessesOf(test::install_dir() / "VQRVIEW1.EXE")) {
+                if ((window = am::find_window(pid, 102))) return window->visible;
+            }
+            return false;
+        },
+        kWaitMs));
+    EXPECT_NE(window->caption.find(kPrinter2), std::string::npos) << window->caption;
+}
+
 TEST_F(TrayProgram, HiddenCloseGestureEndsTheProgramWithoutAMenu) {
     auto tray = StartTray({"/P", kPrinter2});
     const auto icon = Icon(*tray);

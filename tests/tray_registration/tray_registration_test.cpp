@@ -187,7 +187,8 @@ TEST_F(TrayRegistration, TheTrayProgramIsStartedWithItsOptions) {
 }
 
 TEST_F(TrayRegistration, AFailedStartLeavesNoOptionFile) {
-    // The package's tray program is not there: every start fails and cleans up after itself.
+    // The package's tray program is gone: every start fails and cleans up after itself.
+    ASSERT_TRUE(fs::remove(test::install_dir() / "vqrtask"));
     const std::vector<std::string> before = TempFiles();
     EXPECT_EQ(ExecuteIcon(kPrinter1, test::kDriver, kModel, true, 1), 0);
     EXPECT_EQ(StartTrayIconExe(1, kPrinter1, test::kDriver, "USB001", kModel), 0);

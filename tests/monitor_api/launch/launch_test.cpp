@@ -14,10 +14,10 @@
 #include "foundation/config/run_entry.h"
 #include "foundation/config/target_keys.h"
 #include "monitor_api/vqrmon.h"
+#include "platform/core/autostart.h"
 #include "platform/core/file.h"
 #include "platform/core/root.h"
 #include "platform/core/text.h"
-#include "platform/core/autostart.h"
 #include "platform/kernel/named_mutex.h"
 #include "platform/module/module.h"
 #include "platform/process/command_line.h"
@@ -106,8 +106,8 @@ protected:
     static int CloseStatusWindow(ChildProcess& child) {
         const auto pid = static_cast<std::uint32_t>(child.pid());
         std::optional<am::WindowInfo> window;
-        EXPECT_TRUE(wait_until([&] { return (window = am::find_window(pid, kStatusWindowTemplate)).has_value(); },
-                               kWaitMs));
+        EXPECT_TRUE(
+            wait_until([&] { return (window = am::find_window(pid, kStatusWindowTemplate)).has_value(); }, kWaitMs));
         if (window) {
             EXPECT_TRUE(am::close_window(window->hwnd));
         }
@@ -118,8 +118,9 @@ protected:
 // ---- PrStartView ----
 
 TEST_F(Launch, StartViewForAPrinterWithMonitoringOffLoadsNothing) {
-    ASSERT_EQ(spool::spooler()->set_printer_data(kPrinter, {"VQRSetting", spool::REG_DWORD, platform::reg::dword_bytes(1)}),
-              spool::ERROR_SUCCESS);
+    ASSERT_EQ(
+        spool::spooler()->set_printer_data(kPrinter, {"VQRSetting", spool::REG_DWORD, platform::reg::dword_bytes(1)}),
+        spool::ERROR_SUCCESS);
     ChildProcess host = Host({"startview", kPrinter, "2"});
     EXPECT_EQ(host.wait_exit(kWaitMs), 1);
     const std::string log = TraceLog();
@@ -276,7 +277,9 @@ TEST_F(Launch, DocumentPropertiesRefuseASecondCallerForThePrinterAndKeepTheChoic
     const auto pid = static_cast<std::uint32_t>(first.pid());
     std::optional<am::WindowInfo> dialog;
     ASSERT_TRUE(wait_until(
-        [&] { return (dialog = am::find_window(pid, std::string_view("VQR Inkjet 1 Document Properties"))).has_value(); },
+        [&] {
+            return (dialog = am::find_window(pid, std::string_view("VQR Inkjet 1 Document Properties"))).has_value();
+        },
         kWaitMs));
     EXPECT_EQ(am::control(dialog->hwnd, sim::addin::kIdPaperA4).value_or(am::ControlInfo{}).checked, 1u)
         << "a printer without a device mode starts from the driver's defaults";
@@ -290,8 +293,9 @@ TEST_F(Launch, DocumentPropertiesRefuseASecondCallerForThePrinterAndKeepTheChoic
 
     ASSERT_TRUE(am::click(dialog->hwnd, sim::addin::kIdLandscape));
     ASSERT_TRUE(am::click(dialog->hwnd, sim::addin::kIdHigh));
-    ASSERT_TRUE(wait_until([&] { return am::control(dialog->hwnd, sim::addin::kIdHigh).value_or(am::ControlInfo{}).checked == 1u; },
-                           kWaitMs));
+    ASSERT_TRUE(wait_until(
+        [&] { return am::control(dialog->hwnd, sim::addin::kIdHigh).value_or(am::ControlInfo{}).checked == 1u; },
+        kWaitMs));
     EXPECT_TRUE(am::save_screenshot(dialog->hwnd, fs::path(VQR_SCREENSHOT_DIR) / "document_properties.png"));
     ASSERT_TRUE(am::click(dialog->hwnd, platform::ui::IDOK));
     EXPECT_EQ(first.wait_exit(kWaitMs), 1);
@@ -388,7 +392,9 @@ bool HasAutostartEntry(const char* printer) {
 std::optional<am::WindowInfo> AskForTheIcon(ChildProcess& runner) {
     std::optional<am::WindowInfo> dialog;
     EXPECT_TRUE(wait_until(
-        [&] { return (dialog = am::find_window(static_cast<std::uint32_t>(runner.pid()), IDD_ENTRY_ICON)).has_value(); },
+        [&] {
+            return (dialog = am::find_window(static_cast<std::uint32_t>(runner.pid()), IDD_ENTRY_ICON)).has_value();
+        },
         kWaitMs));
     return dialog;
 }
@@ -401,8 +407,9 @@ TEST_F(Launch, TheEntryIconQuestionRegistersOnOkAndSwitchesTheIconOffOtherwise) 
         ChildProcess runner({(bin_dir() / "vqrview").string(), "/P", kPrinter, "/TD"});
         const std::optional<am::WindowInfo> dialog = AskForTheIcon(runner);
         ASSERT_TRUE(dialog);
-        EXPECT_NE(am::control(dialog->hwnd, IDC_ENTRY_ICON_TEXT).value_or(am::ControlInfo{}).text.find("notification area"),
-                  std::string::npos);
+        EXPECT_NE(
+            am::control(dialog->hwnd, IDC_ENTRY_ICON_TEXT).value_or(am::ControlInfo{}).text.find("notification area"),
+            std::string::npos);
         const bool answered = answer == Answer::ok       ? am::click(dialog->hwnd, platform::ui::IDOK)
                               : answer == Answer::cancel ? am::click(dialog->hwnd, platform::ui::IDCANCEL)
                                                          : am::close_window(dialog->hwnd);
@@ -414,9 +421,9 @@ TEST_F(Launch, TheEntryIconQuestionRegistersOnOkAndSwitchesTheIconOffOtherwise) 
             EXPECT_NE(ReadRunEntry(kPrinter).find(" /EF HKCU"), std::string::npos) << ReadRunEntry(kPrinter);
             EXPECT_TRUE(HasAutostartEntry(kPrinter));
             EXPECT_EQ(TrayIconEnable(), 1u);
-            // The package's tray program is not there yet: its start fails, and says so.
+            // The package's tray program starts.
             EXPECT_NE(log.find("StartTrayIconExe"), std::string::npos) << log;
-            EXPECT_NE(log.find("can't start"), std::string::npos) << log;
+            EXPECT_EQ(log.find("can't start"), std::string::npos) << log;
         } else {
             EXPECT_EQ(ReadRunEntry(kPrinter), "");
             EXPECT_FALSE(HasAutostartEntry(kPrinter));
