@@ -1,7 +1,6 @@
 // vqrtray: uses the notification-area icon of a running tray program (vqrtask) as a user does,
 // through the automation interface: prints the icon's tip, opens its menu with a right click and
 // prints the items, saves the menu as a picture, and chooses an item or double-clicks the icon.
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/number.h"
 #include "platform/core/root.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/menu.h"
@@ -41,12 +41,6 @@ struct Options {
     bool double_click = false;
 };
 
-template <typename T>
-bool parse_number(std::string_view text, T& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc{} && end == text.data() + text.size() && !text.empty();
-}
-
 std::optional<Options> parse_options(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -57,16 +51,16 @@ std::optional<Options> parse_options(int argc, char** argv) {
         }
         if (i + 1 >= argc) return std::nullopt;
         const char* value = argv[++i];
-        int id = 0;
         if (name == "--root") {
             ::setenv("VQR_ROOT", value, 1);
         } else if (name == "--pid") {
-            if (!parse_number(value, o.pid)) return std::nullopt;
+            o.pid = vqr::platform::parse_whole_number<std::uint32_t>(value).value_or(0);
+            if (o.pid == 0) return std::nullopt;
         } else if (name == "--menu-shot") {
             o.menu_shot = value;
         } else if (name == "--choose") {
-            if (!parse_number(value, id)) return std::nullopt;
-            o.choose = id;
+            o.choose = vqr::platform::parse_whole_number<int>(value);
+            if (!o.choose) return std::nullopt;
         } else {
             return std::nullopt;
         }

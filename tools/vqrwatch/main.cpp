@@ -3,7 +3,6 @@
 // job's document and pages change, saves a screenshot of each form the first time it settles
 // (popup.png, detail.png, progress.png, the latter once it shows the job) and one of every new
 // status in a form (NN-form-status.png), and ends when the window closes or after a time-out.
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/format.h"
+#include "platform/core/number.h"
 #include "platform/core/root.h"
 #include "platform/core/stop_signal.h"
 #include "platform/ui/automation.h"
@@ -47,8 +47,9 @@ struct Options {
 };
 
 bool parse_unsigned(std::string_view text, unsigned& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc{} && end == text.data() + text.size() && !text.empty();
+    const std::optional<unsigned> value = vqr::platform::parse_whole_number<unsigned>(text);
+    if (value) out = *value;
+    return value.has_value();
 }
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -195,7 +196,8 @@ private:
         const bool bShowsJob = m_state.form != "progress" || !m_state.job.empty();
         if (bShowsJob && m_forms.insert(m_state.form).second) Save(window, m_state.form + ".png");
         if (m_states.insert(m_state.form + "\n" + m_state.status).second) {
-            Save(window, format("%02zu-%s-%s.png", m_states.size(), m_state.form.c_str(), slug(m_state.status).c_str()));
+            Save(window,
+                 format("%02zu-%s-%s.png", m_states.size(), m_state.form.c_str(), slug(m_state.status).c_str()));
         }
     }
 
