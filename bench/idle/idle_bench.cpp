@@ -1,6 +1,7 @@
 // What one status window costs while it only watches: the runner opens the window on the virtual
 // printer of a private root (detail form, ink low; with --job the progress form of a print job
-// that waits for the user), and once it has settled this reads from /proc, over a while, the
+// that waits for the user; with --tray the printer's tray program runs instead, its icon shown
+// and its checks ticking), and once it has settled this reads from /proc, over a while, the
 // process's CPU time, its voluntary context switches (each one a wake-up of a sleeping thread),
 // its threads and its resident memory. A program to run and read, not a timed test.
 #include <signal.h>
@@ -36,14 +37,16 @@ struct Options {
     double seconds = 20;
     double settle = 3;
     bool job = false;
+    bool tray = false;
 };
 
 void usage(std::FILE* to) {
     std::fputs(
-        "usage: idle_bench [SECONDS] [--settle SECONDS] [--job]\n"
+        "usage: idle_bench [SECONDS] [--settle SECONDS] [--job | --tray]\n"
         "  SECONDS           how long to measure once the window has settled (default 20)\n"
         "  --settle SECONDS  how long the window may settle first (default 3)\n"
-        "  --job             open the progress form of a print job that waits for the user\n",
+        "  --job             open the progress form of a print job that waits for the user\n"
+        "  --tray            run the printer's tray program (vqrtask) instead of a window\n",
         to);
 }
 
@@ -60,8 +63,8 @@ std::optional<Options> parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::optional<double> value;
-        if (arg == "--job") {
-            o.job = true;
+        if (arg == "--job" || arg == "--tray") {
+            (arg == "--job" ? o.job : o.tray) = true;
             continue;
         }
         if (arg == "--settle" && i + 1 < argc && (value = positive(argv[++i]))) {
@@ -73,7 +76,7 @@ std::optional<Options> parse(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    return o;
+    return o.job && o.tray ? std::nullopt : std::optional<Options>(o);
 }
 
 // Single quotes for a POSIX shell.
@@ -133,6 +136,7 @@ public:
     BenchRoot& operator=(const BenchRoot&) = delete;
 
     fs::path runner() const { return root_ / "opt" / "vqr3" / "VQRVIEW1.EXE"; }
+    fs::path tray_program() const { return root_ / "opt" / "vqr3" / "vqrtask"; }
 
     static constexpr const char* kVqrsim = VQR_BIN_DIR "/vqrsim";
     static constexpr const char* kVqrreg = VQR_BIN_DIR "/vqrreg";
@@ -256,13 +260,13 @@ void report(const Sample& a, const Sample& b, double seconds) {
 
 void pause_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// The runner with the status window; ended when the measurement ends, however it ends.
+// The measured program; ended when the measurement ends, however it ends.
 class Window {
 public:
     explicit Window(const std::vector<std::string>& args) {
         const std::optional<std::string> line = vqr::platform::quote_command_line(args);
         if (line) process_ = Process::start(*line);
-        if (!process_) throw std::runtime_error("the runner does not start");
+        if (!process_) throw std::runtime_error("the program does not start");
     }
     ~Window() {
         ::kill(pid(), SIGTERM);
@@ -279,15 +283,17 @@ private:
 };
 
 void measure(const BenchRoot& root, const Options& o, const std::optional<std::string>& job) {
-    std::vector<std::string> args = {root.runner().string(), "/P", kPrinter};
+    std::vector<std::string> args = {(o.tray ? root.tray_program() : root.runner()).string(), "/P", kPrinter};
     if (job) args.insert(args.end(), {"/J", *job});
     Window window(args);
-    std::printf("status window %s: pid %d, %.1f s settling\n",
-                job ? "following a job that waits (progress form)" : "idle (detail form, ink low)", window.pid(),
-                o.settle);
+    std::printf("%s: pid %d, %.1f s settling\n",
+                o.tray ? "tray program (icon shown, printer and mask checks running)"
+                : job  ? "status window following a job that waits (progress form)"
+                       : "status window idle (detail form, ink low)",
+                window.pid(), o.settle);
     std::fflush(stdout);
     pause_for(o.settle);
-    if (window.ended()) throw std::runtime_error("the window closed while settling");
+    if (window.ended()) throw std::runtime_error("the program ended while settling");
     const Sample start = sample(window.pid());
     const auto begun = std::chrono::steady_clock::now();
     pause_for(o.seconds);
