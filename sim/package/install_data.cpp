@@ -28,7 +28,9 @@ constexpr RegEnterRow kRegEnters[] = {
     {"DRV", "DepExe", DataKind::Text, "@INSTALL_DIR@/VQRINKOR.EXE", ""},
     {"DRV", "INKMONITOR_NAME", DataKind::Text, "@INSTALL_DIR@/@INKMON_EXE@", ""},
     {"DRV", "DriverUpdateName", DataKind::DriverDir, "/VQRDRVUP.EXE", ""},
-    {"DRV", "SMRT_VENDIX", DataKind::Text, "@INSTALL_DIR@/@INKSHOP_DLL@", ""},
+    // The ink-shop module is installed but not named: naming it changes the preferences' page and
+    // the ink-order program's starts. Tests name it where they need it.
+    {"DRV", "SMRT_VENDIX", DataKind::Text, "", ""},
     // The old platform's link library is never taken here.
     {"DRV", "TWAPI32", DataKind::Text, "TWAPI9X.DLL", "WIN9X"},
     {"DRV", "TWAPI32", DataKind::Text, "@TWAPI_DLL@", "WINNT,WIN2KLATER"},

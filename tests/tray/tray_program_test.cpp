@@ -143,6 +143,7 @@ TEST_F(TrayProgram, ASecondStartForThePrinterEndsAtOnceAndTheRemoveOptionEndsThe
 }
 
 TEST_F(TrayProgram, ADeletedPrinterTakesItsTracesWithTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(test::set_driver_value("SMRT_VENDIX", (test::install_dir() / "VQRSHOP.DLL").string()));
     ASSERT_TRUE(WriteRunEntry(kPrinter1, (test::install_dir() / "vqrtask").string() + " /P \"" + kPrinter1 + "\""));
     auto tray = StartTray({"/P", kPrinter1});
     ASSERT_TRUE(Icon(*tray));
