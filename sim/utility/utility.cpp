@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/text.h"
+#include "platform/spooler/spooler.h"
 #include "sim/printer/state_store.h"
 #include "sim/progress/job_model.h"
 #include "sim/utility/utility_config.h"
@@ -51,8 +52,11 @@ void maintain(std::string_view entry, const std::string& printer) {
             job.pages = 1;
             job.pageMs = m.ms;
             std::string error;
-            if (vqr::sim::progress::add_job(printer, job, error) == 0) return;
+            const std::uint32_t id = vqr::sim::progress::add_job(printer, job, error);
+            if (id == 0) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(m.ms));
+            // Printed: the page leaves the queue, as a printed job does.
+            if (const auto spooler = vqr::platform::spool::spooler()) spooler->remove_job(printer, id);
             return;
         }
         std::uint8_t before = 0;

@@ -21,6 +21,7 @@
 #include "platform/ui/menu.h"
 #include "sim/inkorder/requests.h"
 #include "sim/inkshop/inkshop_log.h"
+#include "sim/printer/state_store.h"
 #include "sim/utility/utility_config.h"
 #include "tests/sim/install/install_support.h"
 #include "tests/support/test_env.h"
@@ -176,12 +177,41 @@ TEST_F(TrayProgram, OneUtilityRunsPerPrinterAcrossProcesses) {
     ASSERT_FALSE(OpenMenu(*tray, *icon).empty());
     ASSERT_TRUE(am::choose_menu_item(pid, 921));
     ASSERT_TRUE(test::wait_until([] { return UtilityCalls("UtCleanHeadW") == 1; }, kWaitMs));
+    // The printer shows that it cleans its head.
+    const auto printerStatus = [] {
+        return sim::printer::load_printer(1, kPrinter2).value_or(sim::printer::PrinterState{}).status;
+    };
+    EXPECT_TRUE(test::wait_until([&] { return printerStatus() == 0x07; }, kWaitMs));
     ASSERT_FALSE(OpenMenu(*tray, *icon).empty());
     ASSERT_TRUE(am::choose_menu_item(pid, 921));
     ASSERT_TRUE(test::wait_until([] { return TrayLogText().find("Exit pfCleaningW") != std::string::npos; }, kWaitMs));
     EXPECT_EQ(UtilityCalls("UtCleanHeadW"), 1u);
+    EXPECT_EQ(printerStatus(), 0x04) << "ready again";
     const auto calls = sim::utility::read_log();
     EXPECT_EQ(calls.back(), (std::vector<std::string>{"UtCleanHeadW", kPrinter2, "", "", ""}));
+}
+
+TEST_F(TrayProgram, ANozzleCheckPrintsItsPageOnThePrinter) {
+    auto tray = StartTray({"/P", kPrinter2});
+    const auto icon = Icon(*tray);
+    ASSERT_TRUE(icon);
+    ASSERT_FALSE(OpenMenu(*tray, *icon).empty());
+    ASSERT_TRUE(am::choose_menu_item(static_cast<std::uint32_t>(tray->pid()), 920));
+    const auto documents = [] {
+        std::vector<std::string> names;
+        platform::spool::PrinterHandle printer;
+        std::vector<platform::spool::JobInfo> jobs;
+        if (platform::spool::spooler()->open_printer(kPrinter2, printer) == platform::spool::ERROR_SUCCESS &&
+            printer.enum_jobs(0, 100, 2, jobs) == platform::spool::ERROR_SUCCESS) {
+            for (const auto& job : jobs) names.push_back(job.document);
+        }
+        return names;
+    };
+    // The page is a job of the printer while it prints, and leaves the queue once printed.
+    ASSERT_TRUE(
+        test::wait_until([&] { return documents() == std::vector<std::string>{"Nozzle Check Pattern"}; }, kWaitMs));
+    EXPECT_TRUE(test::wait_until([&] { return documents().empty(); }, kWaitMs));
+    EXPECT_EQ(UtilityCalls("UtPrintNozzleTestPatternW"), 1u);
 }
 
 TEST_F(TrayProgram, ExtraItemsStartTheirProgramOrOpenTheirAddress) {
