@@ -21,6 +21,7 @@
 #include "platform/ui/tray_icon.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_ops.h"
+#include "tray/text_limits.h"
 #include "tray/tray_icon_app.h"
 
 namespace vqr {
@@ -29,12 +30,9 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr std::size_t kMaxName = 259;
 constexpr std::size_t kMaxTip = 127;
 constexpr int kIconCount = 3;
 constexpr const char* kWindowMarkName = "TrayIconWClass VQR3 TrayIcon";
-
-bool FitsName(std::string_view strText) { return platform::utf8_to_utf16(strText).size() <= kMaxName; }
 
 int Utf16Length(std::string_view strText) { return static_cast<int>(platform::utf8_to_utf16(strText).size()); }
 
@@ -71,7 +69,10 @@ bool CMainFrame::AnyTrayWindow() { return platform::NamedMutex::exists(kWindowMa
 
 bool CMainFrame::SetNames(std::string_view strModelId, std::string_view strPrinter, std::string_view strPort,
                           std::string_view strDriver) {
-    if (!FitsName(strModelId) || !FitsName(strPrinter) || !FitsName(strPort) || !FitsName(strDriver)) return false;
+    if (!FitsTrayBuffer(strModelId) || !FitsTrayBuffer(strPrinter) || !FitsTrayBuffer(strPort) ||
+        !FitsTrayBuffer(strDriver)) {
+        return false;
+    }
     m_strModelId = strModelId;
     m_strPrinterName = strPrinter;
     m_strPortName = strPort;
@@ -313,7 +314,7 @@ bool CMainFrame::ChkDelPrn() {
 bool CMainFrame::RefreshPortName() {
     const std::optional<platform::spool::PrinterInfo> info = GetPrinterInfo(m_strPrinterName);
     if (!info) return true;
-    if (!FitsName(info->portName)) return false;
+    if (!FitsTrayBuffer(info->portName)) return false;
     m_strPortName = info->portName;
     return true;
 }

@@ -102,6 +102,7 @@ private:
         int nId = 0;
         std::optional<platform::ui::Image> cBitmap;
         std::string strText;
+        bool bDriverUpdate = false;  // drawn with the shield
     };
 
     void OnStatusOrPreferences(bool bPreferences);

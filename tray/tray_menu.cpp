@@ -19,6 +19,7 @@
 #include "platform/ui/shell.h"
 #include "platform/ui/window_ops.h"
 #include "tray/main_frame.h"
+#include "tray/text_limits.h"
 
 namespace vqr {
 
@@ -27,24 +28,10 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr std::size_t kMaxSeparators = 79;
-constexpr std::size_t kMaxText = 259;
 constexpr int kBitmapMargin = 4;
 constexpr int kTextGap = 10;
 constexpr int kNoBitmapOffset = 20;
 constexpr int kShieldInset = 5;
-
-std::string Upper(std::string_view strText) {
-    std::string strOut(strText);
-    std::transform(strOut.begin(), strOut.end(), strOut.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return strOut;
-}
-
-std::string Trim(std::string_view strText) {
-    const std::size_t nFirst = strText.find_first_not_of(' ');
-    if (nFirst == std::string_view::npos) return {};
-    return std::string(strText.substr(nFirst, strText.find_last_not_of(' ') - nFirst + 1));
-}
 
 // The file name of a path: the text after its last separator.
 std::string FileNameOf(std::string_view strPath) {
@@ -104,6 +91,9 @@ bool CMainFrame::AddExMenu(ui::Hmenu hMenu) {
         DatSource::Of(m_strPrinterName, m_strDriverName), DriverKeyPath(m_strDriverName) + "\\Menu", "Separators"));
     std::size_t nSeparator = 0;
     int nCount = 0;
+    // The items are drawn often; which one is the driver update is decided once.
+    std::string strUpdateName;
+    const bool bHasUpdate = GetDriverUpdateExeName(strUpdateName, nullptr);
     for (int nId = IDM_TRAY_EXTRA_FIRST; nId <= IDM_TRAY_EXTRA_LAST; ++nId) {
         const std::string strCommand = CommandText(nId);
         if (strCommand.empty()) continue;
@@ -117,9 +107,10 @@ bool CMainFrame::AddExMenu(ui::Hmenu hMenu) {
             ui::append_menu(hMenu, ui::MF_SEPARATOR, 0, "");
             ++nSeparator;
         }
-        if (platform::utf8_to_utf16(strText).size() > kMaxText) return false;
+        if (!FitsTrayBuffer(strText)) return false;
         const auto bytes = m_cBmpModule->data(platform::res::ResourceType::Bitmap, nId);
-        m_aExMenu.push_back({nId, bytes ? ui::Image::decode(*bytes) : std::nullopt, strText});
+        m_aExMenu.push_back({nId, bytes ? ui::Image::decode(*bytes) : std::nullopt, strText,
+                             bHasUpdate && IsDriverUpdateMenu(nId, strUpdateName)});
         const bool bAppended = ui::append_menu(hMenu, ui::MF_OWNERDRAW, static_cast<std::uintptr_t>(nId), strText);
         TrayLog("AppendMenu", bAppended ? 1 : 0);
     }
@@ -129,7 +120,7 @@ bool CMainFrame::AddExMenu(ui::Hmenu hMenu) {
 bool CMainFrame::GetDepExeName(std::string& strName) const {
     const std::string strDepExe = GetDriverValue(m_strDriverName, m_strPrinterName, "DepExe");
     if (strDepExe.empty()) return false;
-    strName = Upper(FileNameOf(strDepExe));
+    strName = platform::ascii_upper(FileNameOf(strDepExe));
     return true;
 }
 
@@ -140,7 +131,8 @@ bool CMainFrame::IsEnableInkOrder() const {
 bool CMainFrame::IsInkOrderMenu(int nId, const std::string& strFileName) const {
     if (strFileName.empty()) return false;
     const RegistryKey cMenu(HKEY_LOCAL_MACHINE, DriverKeyPath(m_strDriverName) + "\\Menu");
-    const std::string strText = Upper(cMenu.isOpen() ? cMenu.readString(std::to_string(nId)) : CommandText(nId));
+    const std::string strText =
+        platform::ascii_upper(cMenu.isOpen() ? cMenu.readString(std::to_string(nId)) : CommandText(nId));
     return strText.find(strFileName) != std::string::npos && strText.find("MENU") != std::string::npos;
 }
 
@@ -148,14 +140,14 @@ bool CMainFrame::GetDriverUpdateExeName(std::string& strName, std::string* pstrD
     const std::string strPath = GetDriverValue(m_strDriverName, m_strPrinterName, "DriverUpdateName");
     if (strPath.empty()) return false;
     const std::size_t nSlash = strPath.find_last_of("/\\");
-    strName = Upper(nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1));
+    strName = platform::ascii_upper(nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1));
     if (pstrDirectory != nullptr)
         *pstrDirectory = nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
     return true;
 }
 
 bool CMainFrame::IsDriverUpdateMenu(int nId, const std::string& strFileName) const {
-    return !strFileName.empty() && Upper(CommandText(nId)).find(strFileName) != std::string::npos;
+    return !strFileName.empty() && platform::ascii_upper(CommandText(nId)).find(strFileName) != std::string::npos;
 }
 
 void CMainFrame::OnUniAux(int nId) {
@@ -167,8 +159,8 @@ void CMainFrame::OnUniAux(int nId) {
 
     TrayLog("CUtyCall::IsUtyCallMenu : csDatName", m_strDatPath.c_str());
     const std::string strUtility = platform::profile::read_string(m_strDatPath, m_strModelId, "UTILITY", "");
-    if (!m_strDriverName.empty() && !m_strModelId.empty() && !strUtility.empty() &&
-        platform::utf8_to_utf16(strUtility).size() <= kMaxText && strCommand.find(strUtility) != std::string::npos) {
+    if (!m_strDriverName.empty() && !m_strModelId.empty() && !strUtility.empty() && FitsTrayBuffer(strUtility) &&
+        strCommand.find(strUtility) != std::string::npos) {
         TrayLog("CMainFrame::OnUniAux : UtyCall Param", strCommand.c_str());
         m_cUtyCall.StartUtyCall(m_strPrinterName, strCommand);
         return;
@@ -232,8 +224,8 @@ void CMainFrame::OpenShellItem(const std::string& strCommand) const {
         strFile = strCommand.substr(0, nSlash);
         strParams = strCommand.substr(nSlash);
     }
-    strFile = Trim(strFile);
-    strParams = Trim(strParams);
+    strFile = std::string(platform::trim(strFile));
+    strParams = std::string(platform::trim(strParams));
     TrayLog("ExeName", strFile.c_str());
     TrayLog("parameter", strParams.c_str());
     ui::shell_open(strFile, strParams);
@@ -266,8 +258,7 @@ void CMainFrame::OnDrawItem(const ui::DrawItem& item) const {
         const int y = rc.top + (rc.bottom - rc.top - cy) / 2;
         item.painter->image(ui::Rect{x, y, x + cx, y + cy}, *pItem->cBitmap);
         iTextOffset = cx + kBitmapMargin;
-        std::string strUpdateName;
-        if (GetDriverUpdateExeName(strUpdateName, nullptr) && IsDriverUpdateMenu(pItem->nId, strUpdateName)) {
+        if (pItem->bDriverUpdate) {
             TrayLog("DriverUpdateMenuDrawn");
             const int cxShield = std::max(cx - kBitmapMargin, 1), cyShield = std::max(cy - kBitmapMargin, 1);
             const int xShield = m_bRtl ? x + cx - kShieldInset - cxShield : x + kShieldInset;

@@ -7,11 +7,11 @@
 #include "platform/core/text.h"
 #include "platform/module/module.h"
 #include "status/utility_module.h"
+#include "tray/text_limits.h"
 
 namespace vqr {
 namespace {
 
-constexpr std::size_t kMaxText = 259;
 constexpr std::string_view kUtilityOption = " /U";
 
 // The utility table: number, entry point, and the trace names of the ones the tray program runs
@@ -45,8 +45,6 @@ const UtilityEntry* FindUtility(int iNumber) {
     return nullptr;
 }
 
-bool Fits(std::string_view strText) { return platform::utf8_to_utf16(strText).size() <= kMaxText; }
-
 }  // namespace
 
 CUtyCall::~CUtyCall() {
@@ -72,11 +70,11 @@ void CUtyCall::StartUtyCall(std::string_view strPrinter, std::string_view strCom
         return;
     }
     const auto giveUp = [&] { m_hRunLock->release(); };
-    if (!Fits(strPrinter)) return giveUp();
+    if (!FitsTrayBuffer(strPrinter)) return giveUp();
     const std::size_t nOption = strCommand.find(kUtilityOption);
     if (nOption == std::string_view::npos) return giveUp();
     const std::string_view strModule = strCommand.substr(0, nOption);
-    if (!Fits(strModule)) return giveUp();
+    if (!FitsTrayBuffer(strModule)) return giveUp();
     std::string_view strNumber = strCommand.substr(nOption + kUtilityOption.size());
     while (!strNumber.empty() && strNumber.front() == ' ') strNumber.remove_prefix(1);
     int iNumber = 0;
